@@ -1,0 +1,26 @@
+# One place for the compile settings every target shares.
+add_library(nbr_settings INTERFACE)
+target_compile_features(nbr_settings INTERFACE cxx_std_20)
+target_compile_options(nbr_settings INTERFACE -Wall -Wextra)
+target_compile_definitions(nbr_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_CONTEXTLESS_CONNECT
+  QT_USE_QSTRINGBUILDER
+  QT_NO_KEYWORDS)
+
+if(NBR_SANITIZE)
+  target_compile_options(nbr_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(nbr_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Fails the configure step when a target of the UI-free core gains a link to Qt Gui or Widgets.
+function(nbr_assert_no_gui target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    if(lib MATCHES "Qt6?::(Gui|Widgets|OpenGL|Svg)")
+      message(FATAL_ERROR "${target} must not link ${lib}: the core stays free of the user interface")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace nbr {
+
+// Base of every error the core throws. Its description is the text a user may be shown, so it
+// never carries a secret.
+class Error : public std::exception
+{
+public:
+    explicit Error(QString description) : m_description(std::move(description)) {}
+    QString description() const { return m_description; }
+    const char *what() const noexcept override { return "nbr::Error"; }
+
+private:
+    QString m_description;
+};
+
+// A document did not have the expected form (wrong type, missing member, unknown raw value).
+class DecodingError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// A file could not be read, written or created.
+class FileError : public Error
+{
+public:
+    using Error::Error;
+};
+
+// The caller gave up on an operation; its result must never be used as if it were current.
+class CancelledError : public Error
+{
+public:
+    CancelledError() : Error(QStringLiteral("The operation was cancelled.")) {}
+};
+
+} // namespace nbr

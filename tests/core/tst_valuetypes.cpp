@@ -1,0 +1,250 @@
+#include "Error.h"
+#include "MetricUnit.h"
+#include "Resource.h"
+#include "Series.h"
+#include "TimeWindow.h"
+#include "WindowPreset.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace nbr;
+
+Q_DECLARE_METATYPE(nbr::MetricUnit)
+
+namespace {
+QDateTime at(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+} // namespace
+
+class TestValueTypes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void resourceKindTexts()
+    {
+        QCOMPARE(allCases<ResourceKind>().size(), 6u);
+        QCOMPARE(rawValue(ResourceKind::instanceGroup), QStringLiteral("instanceGroup"));
+        QCOMPARE(displayName(ResourceKind::cloudSQL), QStringLiteral("Cloud SQL database"));
+        QCOMPARE(pluralName(ResourceKind::cloudSQL), QStringLiteral("Databases"));
+        QCOMPARE(systemImage(ResourceKind::api), QStringLiteral("point.3.connected.trianglepath.dotted"));
+        QCOMPARE(pluralName(ResourceKind::cloudRun), QStringLiteral("Cloud Run"));
+        for (auto kind : allCases<ResourceKind>())
+            QCOMPARE(fromRawValue<ResourceKind>(rawValue(kind)), kind);
+        QCOMPARE(fromRawValue<ResourceKind>(u"CloudRun"), std::nullopt);
+        QCOMPARE(fromRawValue<ResourceKind>(u""), std::nullopt);
+    }
+
+    void resourceMatchValueAndID()
+    {
+        const Resource plain(ResourceKind::cloudSQL, QStringLiteral("shop"), QStringLiteral("orders-db"));
+        QCOMPARE(plain.matchValue, QStringLiteral("orders-db"));
+        const Resource matched(ResourceKind::cloudSQL, QStringLiteral("shop"), QStringLiteral("orders-db"),
+                               QStringLiteral("shop:orders-db"));
+        QCOMPARE(matched.matchValue, QStringLiteral("shop:orders-db"));
+        QVERIFY(plain != matched);
+        const Resource run(ResourceKind::cloudRun, QStringLiteral("demo-shop-prod"), QStringLiteral("checkout-api"));
+        QCOMPARE(run.id(), QStringLiteral("demo-shop-prod/cloudRun/checkout-api"));
+    }
+
+    void resourceDetail_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("postgres") << "postgresql" << "PostgreSQL";
+        QTest::newRow("mysql") << "mysql" << "MySQL";
+        QTest::newRow("capitals are not the raw value") << "PostgreSQL" << "";
+        QTest::newRow("unknown engine") << "sqlserver" << "";
+        QTest::newRow("no label") << QString() << "";
+    }
+
+    void resourceDetail()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, detail);
+        Labels labels;
+        if (!engine.isNull())
+            labels.insert(QStringLiteral("engine"), engine);
+        const Resource db(ResourceKind::cloudSQL, QStringLiteral("p"), QStringLiteral("db"), std::nullopt, labels);
+        QCOMPARE(db.detail().value_or(QString()), detail);
+    }
+
+    void resourceJsonRoundTrip()
+    {
+        const Resource db(ResourceKind::cloudSQL, QStringLiteral("shop"), QStringLiteral("orders-db"),
+                          QStringLiteral("shop:orders-db"), {{QStringLiteral("engine"), QStringLiteral("mysql")}});
+        const auto json = db.toJson();
+        QCOMPARE(json.value(u"kind").toString(), QStringLiteral("cloudSQL"));
+        QCOMPARE(Resource::fromJson(json), db);
+        QCOMPARE(qHash(Resource::fromJson(json)), qHash(db));
+
+        auto missing = json;
+        missing.remove(QStringLiteral("labels"));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, Resource::fromJson(missing));
+        auto badKind = json;
+        badKind.insert(QStringLiteral("kind"), QStringLiteral("vm"));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, Resource::fromJson(badKind));
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<MetricUnit>("unit");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        const auto count = MetricUnit::count;
+        QTest::newRow("count millions") << count << 2345678.0 << "2.3M";
+        QTest::newRow("count no unit above M") << count << 48e9 << "48000.0M";
+        QTest::newRow("count tens of thousands") << count << 12345.0 << "12k";
+        QTest::newRow("count thousands") << count << 1234.0 << "1.2k";
+        QTest::newRow("count 1000") << count << 1000.0 << "1.0k";
+        QTest::newRow("count negative thousands") << count << -2500.0 << "-2.5k";
+        QTest::newRow("count rounds up to 10.0k") << count << 9999.96 << "10.0k";
+        QTest::newRow("count hundreds") << count << 123.4 << "123";
+        QTest::newRow("count 999.6") << count << 999.6 << "1000";
+        QTest::newRow("count 999") << count << 999.0 << "999";
+        QTest::newRow("count whole") << count << 42.0 << "42";
+        QTest::newRow("count zero") << count << 0.0 << "0";
+        QTest::newRow("count one") << count << 1.0 << "1";
+        QTest::newRow("count 99.5") << count << 99.5 << "99.5";
+        QTest::newRow("count 99.96") << count << 99.96 << "100.0";
+        QTest::newRow("count 4.36") << count << 4.36 << "4.4";
+        QTest::newRow("count 0.5") << count << 0.5 << "0.50";
+        QTest::newRow("count 0.123") << count << 0.123 << "0.12";
+        QTest::newRow("count 0.004") << count << 0.004 << "0.00";
+        QTest::newRow("count -0.25") << count << -0.25 << "-0.25";
+        QTest::newRow("per second") << MetricUnit::perSecond << 42.0 << "42/s";
+        QTest::newRow("per second fraction") << MetricUnit::perSecond << 0.04 << "0.04/s";
+        QTest::newRow("percent small") << MetricUnit::percent << 5.27 << "5.3%";
+        QTest::newRow("percent large") << MetricUnit::percent << 87.6 << "88%";
+        QTest::newRow("percent negative") << MetricUnit::percent << -3.0 << "-3.0%";
+        QTest::newRow("percent ten") << MetricUnit::percent << 10.0 << "10%";
+        QTest::newRow("ms small") << MetricUnit::milliseconds << 4.56 << "4.6 ms";
+        QTest::newRow("ms medium") << MetricUnit::milliseconds << 310.0 << "310 ms";
+        QTest::newRow("ms to seconds") << MetricUnit::milliseconds << 1530.0 << "1.53 s";
+        QTest::newRow("ms unrounded decides") << MetricUnit::milliseconds << 999.9 << "1000 ms";
+        QTest::newRow("ms negative seconds") << MetricUnit::milliseconds << -1500.0 << "-1.50 s";
+        QTest::newRow("s small") << MetricUnit::seconds << 4.56 << "4.6 s";
+        QTest::newRow("s medium") << MetricUnit::seconds << 95.0 << "95 s";
+        QTest::newRow("s 119.6") << MetricUnit::seconds << 119.6 << "120 s";
+        QTest::newRow("s 120") << MetricUnit::seconds << 120.0 << "2 min";
+        QTest::newRow("s 600") << MetricUnit::seconds << 600.0 << "10 min";
+        QTest::newRow("s 7260") << MetricUnit::seconds << 7260.0 << "121 min";
+        QTest::newRow("bytes small") << MetricUnit::bytes << 999.0 << "999 bytes";
+        QTest::newRow("bytes rounded to whole") << MetricUnit::bytes << 999.4 << "999 bytes";
+        QTest::newRow("bytes decimal kilo") << MetricUnit::bytes << 1500.0 << "1.50 kB";
+        QTest::newRow("bytes giga") << MetricUnit::bytes << 48e9 << "48.00 GB";
+        QTest::newRow("bytes per second") << MetricUnit::bytesPerSecond << 1.1e6 << "1.10 MB/s";
+        QTest::newRow("bytes not finite") << MetricUnit::bytes << std::numeric_limits<double>::infinity() << "—";
+        QTest::newRow("bytes beyond 64 bits") << MetricUnit::bytes << 1e19 << "—";
+    }
+
+    void format()
+    {
+        QFETCH(MetricUnit, unit);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(nbr::format(unit, value), text);
+    }
+
+    void seriesLatest()
+    {
+        Series series{QStringLiteral("Requests"), {}};
+        QCOMPARE(series.id(), QStringLiteral("Requests"));
+        QCOMPARE(series.latest(), std::nullopt);
+        series.points = {{at(0), 1}, {at(60), 2}};
+        QCOMPARE(series.latest()->value, 2.0);
+    }
+
+    void seriesValueNear_data()
+    {
+        QTest::addColumn<qint64>("target");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<double>("expected"); // NaN: no point
+        const double none = std::nan("");
+        QTest::newRow("exact, zero tolerance") << qint64(60) << 0.0 << 2.0;
+        QTest::newRow("off by one, zero tolerance") << qint64(61) << 0.0 << none;
+        QTest::newRow("closest wins") << qint64(100) << 60.0 << 3.0;
+        QTest::newRow("tie goes to the earlier point") << qint64(90) << 60.0 << 2.0;
+        QTest::newRow("tolerance inclusive") << qint64(150) << 30.0 << 3.0;
+        QTest::newRow("just outside tolerance") << qint64(151) << 30.0 << none;
+        QTest::newRow("far away") << qint64(100000) << 60.0 << none;
+    }
+
+    void seriesValueNear()
+    {
+        QFETCH(qint64, target);
+        QFETCH(double, tolerance);
+        QFETCH(double, expected);
+        const Series series{QStringLiteral("s"), {{at(0), 1}, {at(60), 2}, {at(120), 3}}};
+        const auto point = series.value(at(target), tolerance);
+        if (std::isnan(expected))
+            QCOMPARE(point, std::nullopt);
+        else
+            QCOMPARE(point->value, expected);
+        QCOMPARE(Series{}.value(at(0), 1e9), std::nullopt);
+    }
+
+    void alignmentSeconds_data()
+    {
+        QTest::addColumn<double>("durationSeconds");
+        QTest::addColumn<int>("step");
+        QTest::newRow("hour1") << 3600.0 << 60;
+        QTest::newRow("hours6") << 21600.0 << 300;
+        QTest::newRow("day1") << 86400.0 << 900;
+        QTest::newRow("days7") << 604800.0 << 7200;
+        QTest::newRow("days30") << 2592000.0 << 21600;
+        QTest::newRow("ten minutes") << 600.0 << 60;
+        QTest::newRow("one second") << 1.0 << 60;
+        QTest::newRow("just over two hours") << 7201.0 << 120;
+        QTest::newRow("ninety days") << 90.0 * 86400 << 86400;
+        QTest::newRow("twenty years") << 20.0 * 365 * 86400 << 86400;
+        QTest::newRow("empty window") << 0.0 << 60;
+        QTest::newRow("reversed window") << -3600.0 << 60;
+    }
+
+    void alignmentSeconds()
+    {
+        QFETCH(double, durationSeconds);
+        QFETCH(int, step);
+        const auto start = at(1'700'000'000);
+        const TimeWindow window{start, start.addMSecs(qint64(durationSeconds * 1000))};
+        QCOMPARE(window.duration(), durationSeconds);
+        QCOMPARE(window.alignmentSeconds(), step);
+    }
+
+    void timeWindowJson()
+    {
+        const TimeWindow window{at(1'700'000'000).addMSecs(500), at(1'700'003'600)};
+        const auto json = window.toJson();
+        // Seconds since 2001-01-01, the documents' instant form.
+        QCOMPARE(json.value(u"end").toDouble(), 1'700'003'600.0 - 978'307'200.0);
+        QCOMPARE(TimeWindow::fromJson(json), window);
+        QVERIFY_THROWS_EXCEPTION(DecodingError, TimeWindow::fromJson(QJsonObject{{QStringLiteral("start"), 1}}));
+    }
+
+    void presets()
+    {
+        const auto cases = allCases<WindowPreset>();
+        QCOMPARE(cases.size(), 5u);
+        QCOMPARE(cases.front(), WindowPreset::hour1);
+        QCOMPARE(title(WindowPreset::hours6), QStringLiteral("Last 6 hours"));
+        QCOMPARE(title(WindowPreset::days30), QStringLiteral("Last 30 days"));
+        QCOMPARE(seconds(WindowPreset::days7), 604800.0);
+        QCOMPARE(rawValue(WindowPreset::day1), QStringLiteral("day1"));
+        QCOMPARE(fromRawValue<WindowPreset>(u"days30"), WindowPreset::days30);
+        QCOMPARE(fromRawValue<WindowPreset>(u"days31"), std::nullopt);
+        const auto now = at(1'800'000'000);
+        const auto day = window(WindowPreset::day1, now);
+        QCOMPARE(day.end, now);
+        QCOMPARE(day.start, at(1'800'000'000 - 86400));
+        QCOMPARE(qHash(WindowPreset::day1), qHash(QStringLiteral("day1")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValueTypes)
+#include "tst_valuetypes.moc"
