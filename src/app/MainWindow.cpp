@@ -2,7 +2,8 @@
 
 namespace nbr {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Nimbrel"));
     resize(1280, 820);

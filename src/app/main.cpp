@@ -19,15 +19,15 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption snapshot(QStringLiteral("snapshot"),
-                                      QStringLiteral("Render the main window to a PNG file and exit."),
-                                      QStringLiteral("file"));
+        QStringLiteral("Render the main window to a PNG file and exit."), QStringLiteral("file"));
     parser.addOption(snapshot);
     parser.process(app);
 
     nbr::MainWindow window;
     if (parser.isSet(snapshot)) {
         window.show();
-        QTimer::singleShot(0, &window, [&] { QApplication::exit(nbr::Snapshot::write(&window, parser.value(snapshot)) ? 0 : 1); });
+        QTimer::singleShot(
+            0, &window, [&] { QApplication::exit(nbr::Snapshot::write(&window, parser.value(snapshot)) ? 0 : 1); });
         return app.exec();
     }
     window.show();

@@ -45,7 +45,7 @@ private Q_SLOTS:
         const Resource plain(ResourceKind::cloudSQL, QStringLiteral("shop"), QStringLiteral("orders-db"));
         QCOMPARE(plain.matchValue, QStringLiteral("orders-db"));
         const Resource matched(ResourceKind::cloudSQL, QStringLiteral("shop"), QStringLiteral("orders-db"),
-                               QStringLiteral("shop:orders-db"));
+            QStringLiteral("shop:orders-db"));
         QCOMPARE(matched.matchValue, QStringLiteral("shop:orders-db"));
         QVERIFY(plain != matched);
         const Resource run(ResourceKind::cloudRun, QStringLiteral("demo-shop-prod"), QStringLiteral("checkout-api"));
@@ -56,10 +56,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("postgres") << "postgresql" << "PostgreSQL";
-        QTest::newRow("mysql") << "mysql" << "MySQL";
-        QTest::newRow("capitals are not the raw value") << "PostgreSQL" << "";
-        QTest::newRow("unknown engine") << "sqlserver" << "";
+        QTest::newRow("postgres") << "postgresql"
+                                  << "PostgreSQL";
+        QTest::newRow("mysql") << "mysql"
+                               << "MySQL";
+        QTest::newRow("capitals are not the raw value") << "PostgreSQL"
+                                                        << "";
+        QTest::newRow("unknown engine") << "sqlserver"
+                                        << "";
         QTest::newRow("no label") << QString() << "";
     }
 
@@ -77,7 +81,7 @@ private Q_SLOTS:
     void resourceJsonRoundTrip()
     {
         const Resource db(ResourceKind::cloudSQL, QStringLiteral("shop"), QStringLiteral("orders-db"),
-                          QStringLiteral("shop:orders-db"), {{QStringLiteral("engine"), QStringLiteral("mysql")}});
+            QStringLiteral("shop:orders-db"), {{QStringLiteral("engine"), QStringLiteral("mysql")}});
         const auto json = db.toJson();
         QCOMPARE(json.value(u"kind").toString(), QStringLiteral("cloudSQL"));
         QCOMPARE(Resource::fromJson(json), db);

@@ -23,7 +23,8 @@ Workspace threeProjects()
     ProjectEntry fellBack(QStringLiteral("shop-prod"), QStringLiteral("ops@example.com"));
     fellBack.billingFellBackAt = QDateTime::fromMSecsSinceEpoch(978307200000 + 760000000500, Qt::UTC);
     workspace.projects.append(fellBack);
-    workspace.projects.append(ProjectEntry(QStringLiteral("shop-dev"), QStringLiteral("dev@example.com"), ReadBilling::app));
+    workspace.projects.append(
+        ProjectEntry(QStringLiteral("shop-dev"), QStringLiteral("dev@example.com"), ReadBilling::app));
     return workspace;
 }
 
@@ -82,10 +83,12 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("projects: none");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("array at top") << QByteArray("[]");
-        QTest::newRow("unknown billing") << QByteArray(R"({"projects":[{"projectID":"shop-prod","readBilling":"free"}]})");
+        QTest::newRow("unknown billing") << QByteArray(
+            R"({"projects":[{"projectID":"shop-prod","readBilling":"free"}]})");
         QTest::newRow("wrong type") << QByteArray(R"({"projects":[{"projectID":42}]})");
         QTest::newRow("projects not a list") << QByteArray(R"({"projects":{}})");
-        QTest::newRow("instant as text") << QByteArray(R"({"projects":[{"projectID":"shop-prod","billingFellBackAt":"today"}]})");
+        QTest::newRow("instant as text") << QByteArray(
+            R"({"projects":[{"projectID":"shop-prod","billingFellBackAt":"today"}]})");
     }
 
     void unreadableFileIsMovedAside()
@@ -178,7 +181,7 @@ private Q_SLOTS:
     {
         TempFolder folder;
         folder.write(QStringLiteral("workspace.json"),
-                     R"({"future":{"b":1,"a":[true]},"projects":[{"projectID":"old-project"}]})");
+            R"({"future":{"b":1,"a":[true]},"projects":[{"projectID":"old-project"}]})");
         const auto path = folder.path(QStringLiteral("workspace.json"));
         WorkspaceStore::save(threeProjects(), path);
         const auto object = parse(folder.read(QStringLiteral("workspace.json")));
@@ -209,8 +212,8 @@ private Q_SLOTS:
     {
         TempFolder folder;
         folder.write(QStringLiteral("blocker"), "a file where a folder should be");
-        QVERIFY_THROWS_EXCEPTION(FileError,
-                                 WorkspaceStore::save(threeProjects(), folder.path(QStringLiteral("blocker/workspace.json"))));
+        QVERIFY_THROWS_EXCEPTION(
+            FileError, WorkspaceStore::save(threeProjects(), folder.path(QStringLiteral("blocker/workspace.json"))));
         QCOMPARE(folder.read(QStringLiteral("blocker")), QByteArray("a file where a folder should be"));
     }
 };

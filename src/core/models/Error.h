@@ -11,7 +11,10 @@ namespace nbr {
 class Error : public std::exception
 {
 public:
-    explicit Error(QString description) : m_description(std::move(description)) {}
+    explicit Error(QString description)
+        : m_description(std::move(description))
+    {
+    }
     QString description() const { return m_description; }
     const char *what() const noexcept override { return "nbr::Error"; }
 
@@ -37,7 +40,10 @@ public:
 class CancelledError : public Error
 {
 public:
-    CancelledError() : Error(QStringLiteral("The operation was cancelled.")) {}
+    CancelledError()
+        : Error(QStringLiteral("The operation was cancelled."))
+    {
+    }
 };
 
 } // namespace nbr

@@ -31,8 +31,7 @@ QString string(const QJsonValue &value, QStringView key);
 QDateTime instant(const QJsonValue &value, QStringView key);
 [[noreturn]] void fail(QStringView key, QStringView expected);
 
-template <typename E>
-E enumValue(const QJsonValue &value, QStringView key)
+template <typename E> E enumValue(const QJsonValue &value, QStringView key)
 {
     const auto text = string(value, key);
     if (auto parsed = fromRawValue<E>(text))
@@ -40,14 +39,12 @@ E enumValue(const QJsonValue &value, QStringView key)
     throw DecodingError(QStringLiteral("“%1” is not a known value of “%2”.").arg(text, key));
 }
 
-template <typename E>
-E requiredEnum(const QJsonObject &object, QStringView key)
+template <typename E> E requiredEnum(const QJsonObject &object, QStringView key)
 {
     return enumValue<E>(required(object, key), key);
 }
 
-template <typename E>
-std::optional<E> optionalEnum(const QJsonObject &object, QStringView key)
+template <typename E> std::optional<E> optionalEnum(const QJsonObject &object, QStringView key)
 {
     if (auto value = optional(object, key))
         return enumValue<E>(*value, key);
@@ -56,8 +53,7 @@ std::optional<E> optionalEnum(const QJsonObject &object, QStringView key)
 
 // Writers: optional members are left out when absent.
 QJsonValue instantValue(const QDateTime &instant);
-template <typename T>
-void insertOptional(QJsonObject &object, const QString &key, const std::optional<T> &value)
+template <typename T> void insertOptional(QJsonObject &object, const QString &key, const std::optional<T> &value)
 {
     if (value)
         object.insert(key, *value);

@@ -7,8 +7,7 @@ namespace nbr {
 // The unit of a panel's values. A percent value is already in percent (0 to 100).
 enum class MetricUnit { count, perSecond, percent, milliseconds, seconds, bytes, bytesPerSecond };
 
-template <>
-struct RawValues<MetricUnit> {
+template <> struct RawValues<MetricUnit> {
     static constexpr std::array<const char *, 7> texts{
         "count", "perSecond", "percent", "milliseconds", "seconds", "bytes", "bytesPerSecond"};
 };

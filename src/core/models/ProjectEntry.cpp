@@ -1,5 +1,6 @@
 #include "ProjectEntry.h"
 
+#include "Hashing.h"
 #include "Json.h"
 
 namespace nbr {
@@ -47,16 +48,16 @@ ProjectEntry ProjectEntry::fromJson(const QJsonValue &json)
 {
     const auto object = Json::object(json, u"project");
     ProjectEntry entry(Json::requiredString(object, u"projectID"), Json::optionalString(object, u"account"),
-                       Json::optionalEnum<ReadBilling>(object, u"readBilling"));
+        Json::optionalEnum<ReadBilling>(object, u"readBilling"));
     entry.billingFellBackAt = Json::optionalInstant(object, u"billingFellBackAt");
     return entry;
 }
 
 size_t qHash(const ProjectEntry &entry, size_t seed)
 {
-    return qHashMulti(seed, entry.projectID, entry.account.value_or(QString()), entry.account.has_value(),
-                      entry.readBilling ? int(*entry.readBilling) : -1,
-                      entry.billingFellBackAt.value_or(QDateTime()));
+    seed = qHashMulti(seed, entry.projectID, entry.readBilling ? int(*entry.readBilling) : -1);
+    seed = qHashOptional(entry.account, seed);
+    return qHashOptional(entry.billingFellBackAt, seed);
 }
 
 } // namespace nbr

@@ -25,8 +25,10 @@ struct ProjectEntry {
 
     ProjectEntry() = default;
     explicit ProjectEntry(QString projectID, std::optional<QString> account = std::nullopt,
-                          std::optional<ReadBilling> readBilling = std::nullopt)
-        : projectID(std::move(projectID)), account(std::move(account)), readBilling(readBilling)
+        std::optional<ReadBilling> readBilling = std::nullopt)
+        : projectID(std::move(projectID))
+        , account(std::move(account))
+        , readBilling(readBilling)
     {
     }
 

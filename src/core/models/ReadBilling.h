@@ -14,8 +14,7 @@ enum class ReadBilling {
     app,
 };
 
-template <>
-struct RawValues<ReadBilling> {
+template <> struct RawValues<ReadBilling> {
     static constexpr std::array<const char *, 3> texts{"automatic", "project", "app"};
 };
 

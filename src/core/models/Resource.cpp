@@ -4,8 +4,7 @@
 
 namespace nbr {
 
-Resource::Resource(ResourceKind kind, QString project, QString name, std::optional<QString> matchValue,
-                   Labels labels)
+Resource::Resource(ResourceKind kind, QString project, QString name, std::optional<QString> matchValue, Labels labels)
     : kind(kind)
     , project(std::move(project))
     , name(std::move(name))

@@ -26,7 +26,7 @@ struct Resource {
 
     Resource() = default;
     Resource(ResourceKind kind, QString project, QString name, std::optional<QString> matchValue = std::nullopt,
-             Labels labels = {});
+        Labels labels = {});
 
     // Project ID, "/", the kind's raw value, "/", the name.
     QString id() const;

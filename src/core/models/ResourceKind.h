@@ -9,8 +9,7 @@ namespace nbr {
 // The kinds of cloud resource the dashboard knows, in the order they are listed to the user.
 enum class ResourceKind { cloudRun, cloudSQL, loadBalancer, instanceGroup, bucket, api };
 
-template <>
-struct RawValues<ResourceKind> {
+template <> struct RawValues<ResourceKind> {
     static constexpr std::array<const char *, 6> texts{
         "cloudRun", "cloudSQL", "loadBalancer", "instanceGroup", "bucket", "api"};
 };

@@ -8,8 +8,7 @@ namespace nbr {
 // The time ranges offered to the user, shortest first.
 enum class WindowPreset { hour1, hours6, day1, days7, days30 };
 
-template <>
-struct RawValues<WindowPreset> {
+template <> struct RawValues<WindowPreset> {
     static constexpr std::array<const char *, 5> texts{"hour1", "hours6", "day1", "days7", "days30"};
 };
 

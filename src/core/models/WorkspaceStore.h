@@ -22,8 +22,8 @@ struct LoadResult {
 
 // Never fails. An unreadable file is moved to "workspace.unreadable-<stamp>.json" beside it, the
 // stamp being `now` in the given time zone; when the move fails the file is left untouched.
-LoadResult loadRecovering(const QString &path, const QDateTime &now,
-                          const QTimeZone &zone = QTimeZone::systemTimeZone());
+LoadResult loadRecovering(
+    const QString &path, const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 Workspace load(const QString &path);
 

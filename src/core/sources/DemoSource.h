@@ -1,0 +1,50 @@
+#pragma once
+
+#include "MetricsSource.h"
+
+#include <QTimeZone>
+
+#include <functional>
+
+namespace nbr {
+
+// Synthetic data of a made-up shop: a daily rhythm in local time, a weekend dip, smooth random
+// wobble and jitter, and an incident that began shortly before launch. Every value is a pure
+// function of the series' identity, the instant, the time zone and the incident timing, so a
+// reload redraws exactly the same line.
+class DemoSource : public MetricsSource
+{
+public:
+    using Clock = std::function<QDateTime()>;
+
+    static const QString projectID;
+
+    // The incident starts 35 minutes before launch and lasts 90 minutes.
+    DemoSource(const QDateTime &launchedAt, QTimeZone calendar, Clock clock = {});
+
+    QDateTime incidentStart;
+    double incidentLength = 5400;
+    // Time of day and weekday are read in this zone.
+    QTimeZone calendar;
+
+    static QList<Resource> resources(const QString &project);
+
+    QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
+    QCoro::Task<QList<Series>> fetch(
+        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {}) override;
+
+    // The work of fetch, without the wait.
+    QList<Series> series(const PanelTemplate &panel, const Resource &resource, const TimeWindow &window) const;
+    double value(const QString &key, const DemoProfile &demo, double share, bool incident, const QDateTime &at) const;
+    // 0 to 1: the main incident's ramp, or the nightly 02:10 blip at half strength.
+    double incidentIntensity(const QDateTime &at) const;
+
+    static quint64 fnv1a(QStringView text);
+
+private:
+    double valueForHash(quint64 hash, const DemoProfile &demo, double share, bool incident, const QDateTime &at) const;
+
+    Clock m_clock;
+};
+
+} // namespace nbr

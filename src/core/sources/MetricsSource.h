@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Cancellation.h"
+#include "QueryModel.h"
+#include "Resource.h"
+#include "Series.h"
+#include "TimeWindow.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace nbr {
+
+// The interface all data goes through: listing a project's resources and producing the series of
+// one panel for one resource over a time window.
+//
+// Ownership: sources are held by std::shared_ptr (make them with std::make_shared). Each call
+// takes its arguments by value and keeps its own source alive until the call completes, so a
+// caller may drop its pointer while a task is still running.
+//
+// Cancellation: pass a CancelToken and cancel() it to stop the call; the task then throws
+// CancelledError instead of answering. Errors are thrown as nbr::Error subclasses.
+class MetricsSource : public std::enable_shared_from_this<MetricsSource>
+{
+public:
+    virtual ~MetricsSource() = default;
+
+    virtual QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) = 0;
+    // The panel's series, in the order of its series queries.
+    virtual QCoro::Task<QList<Series>> fetch(
+        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {})
+        = 0;
+};
+
+} // namespace nbr
