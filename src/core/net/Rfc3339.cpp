@@ -1,0 +1,104 @@
+#include "Rfc3339.h"
+
+namespace nbr::Rfc3339 {
+
+namespace {
+
+class Reader
+{
+public:
+    explicit Reader(QStringView text) : m_text(text) {}
+
+    bool digits(int count, int &value)
+    {
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (m_pos >= m_text.size())
+                return false;
+            const char16_t c = m_text[m_pos].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+            ++m_pos;
+        }
+        return true;
+    }
+
+    bool literal(char16_t expected)
+    {
+        if (m_pos < m_text.size() && m_text[m_pos].unicode() == expected) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    bool oneOf(char16_t a, char16_t b) { return literal(a) || literal(b); }
+
+    // Milliseconds of a fraction after the point; digits beyond the third are read and dropped.
+    bool fraction(int &msecs)
+    {
+        msecs = 0;
+        int count = 0;
+        while (m_pos < m_text.size()) {
+            const char16_t c = m_text[m_pos].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            if (count < 3)
+                msecs = msecs * 10 + (c - u'0');
+            ++count;
+            ++m_pos;
+        }
+        for (int i = count; i < 3; ++i)
+            msecs *= 10;
+        return count > 0;
+    }
+
+    bool atEnd() const { return m_pos == m_text.size(); }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+std::optional<QDateTime> parse(QStringView text)
+{
+    Reader r(text);
+    int year, month, day, hour, minute, second, msecs = 0;
+    if (!(r.digits(4, year) && r.literal(u'-') && r.digits(2, month) && r.literal(u'-') && r.digits(2, day)
+          && r.oneOf(u'T', u't') && r.digits(2, hour) && r.literal(u':') && r.digits(2, minute) && r.literal(u':')
+          && r.digits(2, second)))
+        return std::nullopt;
+    if (r.literal(u'.') && !r.fraction(msecs))
+        return std::nullopt;
+    int offsetSeconds = 0;
+    if (!r.oneOf(u'Z', u'z')) {
+        const bool plus = r.literal(u'+');
+        if (!plus && !r.literal(u'-'))
+            return std::nullopt;
+        int offsetHours, offsetMinutes;
+        if (!(r.digits(2, offsetHours) && r.literal(u':') && r.digits(2, offsetMinutes)) || offsetHours > 23
+            || offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = (offsetHours * 3600 + offsetMinutes * 60) * (plus ? 1 : -1);
+    }
+    if (!r.atEnd())
+        return std::nullopt;
+    const QDate date(year, month, day);
+    // A leap second (":60") is read as the second before the next minute.
+    const QTime time(hour, minute, second == 60 ? 59 : second, msecs);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+QString formatSeconds(const QDateTime &instant)
+{
+    const auto utc = instant.toUTC();
+    const auto whole = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch(), Qt::UTC);
+    return whole.toString(Qt::ISODate);
+}
+
+} // namespace nbr::Rfc3339

@@ -1,0 +1,338 @@
+#include "GoogleMonitoringSource.h"
+
+#include "Endpoints.h"
+#include "Logging.h"
+#include "MonitoringError.h"
+#include "NetworkError.h"
+#include "Rfc3339.h"
+#include "TimeSeriesDecoding.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace nbr {
+
+namespace {
+
+// Bodies larger than this are parsed on a worker thread so a big answer never stalls a frame.
+constexpr qsizetype offThreadBodyBytes = 256 * 1024;
+
+struct DeleteLater {
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+// Query names and values keep unreserved characters and the few delimiters that are harmless
+// inside a query component; "&", "=", "#", "+" and everything else are escaped, so no value can
+// split the query and a "+" can never arrive as a space.
+QByteArray encodeQueryComponent(const QString &text)
+{
+    return QUrl::toPercentEncoding(text, QByteArrayLiteral("!$'()*,;:@/?"));
+}
+
+QByteArray encodeQuery(const QList<std::pair<QString, QString>> &items)
+{
+    QByteArray query;
+    for (const auto &[name, value] : items) {
+        if (!query.isEmpty())
+            query += '&';
+        query += encodeQueryComponent(name) + '=' + encodeQueryComponent(value);
+    }
+    return query.replace("+", "%2B");
+}
+
+QString escapeFilterText(QString text)
+{
+    return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+}
+
+QString quoted(const QString &text)
+{
+    return u'"' + text + u'"';
+}
+
+QJsonDocument parseBody(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body);
+}
+
+QString googleMessage(const QJsonDocument &document)
+{
+    const auto error = document.object().value(QStringLiteral("error"));
+    if (document.isObject() && error.isObject()) {
+        const auto message = error.toObject().value(QStringLiteral("message"));
+        if (message.isString())
+            return message.toString();
+    }
+    return QStringLiteral("unknown error");
+}
+
+GoogleMonitoringSource::Probe probe(ResourceKind kind, const char *metricType, const char *resourceType,
+                                    const char *label, const char *engine = nullptr)
+{
+    QString filter = QStringLiteral("metric.type = ") + quoted(QString::fromLatin1(metricType));
+    if (resourceType)
+        filter += QStringLiteral(" AND resource.type = ") + quoted(QString::fromLatin1(resourceType));
+    std::optional<QString> engineName;
+    if (engine)
+        engineName = QString::fromLatin1(engine);
+    return {kind, filter, QStringLiteral("resource"), QString::fromLatin1(label), engineName};
+}
+
+Resource resourceFromProbe(const GoogleMonitoringSource::Probe &probe, const QString &project, const QString &value)
+{
+    if (probe.kind != ResourceKind::cloudSQL)
+        return Resource(probe.kind, project, value);
+    // A database ID is "project:instance"; the instance is what the user knows it by.
+    const auto pieces = value.split(u':', Qt::SkipEmptyParts);
+    Labels labels;
+    if (probe.engine)
+        labels.insert(QStringLiteral("engine"), *probe.engine);
+    return Resource(probe.kind, project, pieces.isEmpty() ? value : pieces.constLast(), value, labels);
+}
+
+} // namespace
+
+const QList<GoogleMonitoringSource::Probe> &GoogleMonitoringSource::probes()
+{
+    using K = ResourceKind;
+    static const QList<Probe> table{
+        probe(K::cloudRun, "run.googleapis.com/container/instance_count", "cloud_run_revision", "service_name"),
+        probe(K::cloudSQL, "cloudsql.googleapis.com/database/postgresql/num_backends", nullptr, "database_id",
+              "postgresql"),
+        probe(K::cloudSQL, "cloudsql.googleapis.com/database/mysql/queries", nullptr, "database_id", "mysql"),
+        probe(K::loadBalancer, "loadbalancing.googleapis.com/https/request_count", nullptr, "url_map_name"),
+        probe(K::instanceGroup, "compute.googleapis.com/instance_group/size", nullptr, "instance_group_name"),
+        probe(K::bucket, "storage.googleapis.com/storage/v2/total_bytes", nullptr, "bucket_name"),
+        probe(K::bucket, "storage.googleapis.com/api/request_count", nullptr, "bucket_name"),
+        probe(K::api, "serviceruntime.googleapis.com/api/request_count", "consumed_api", "service"),
+    };
+    return table;
+}
+
+GoogleMonitoringSource::GoogleMonitoringSource(TokenProvider token, std::optional<QString> userProject,
+                                               QNetworkAccessManager *session, QUrl endpoint)
+    : m_token(std::move(token))
+    , m_userProject(std::move(userProject))
+    , m_session(session)
+    , m_endpoint(endpoint.isEmpty() ? Endpoints::monitoring() : std::move(endpoint))
+{
+}
+
+QByteArray GoogleMonitoringSource::encodeUnreserved(const QString &text)
+{
+    // toPercentEncoding leaves exactly the unreserved set alone and writes uppercase hex.
+    return QUrl::toPercentEncoding(text);
+}
+
+QString GoogleMonitoringSource::filter(const MetricQuery &query, const QString &matchValue)
+{
+    QStringList clauses{QStringLiteral("metric.type = ") + quoted(query.metricType),
+                        QStringLiteral("resource.type = ") + quoted(query.resourceType)};
+    switch (query.match.kind) {
+    case ResourceMatch::Case::resourceLabel:
+        clauses.append(QStringLiteral("resource.labels.") + query.match.label + QStringLiteral(" = ")
+                       + quoted(escapeFilterText(matchValue)));
+        break;
+    case ResourceMatch::Case::instanceNamePrefix:
+        clauses.append(QStringLiteral("metric.labels.instance_name = starts_with(")
+                       + quoted(escapeFilterText(matchValue + u'-')) + u')');
+        break;
+    }
+    if (query.extraFilter)
+        clauses.append(*query.extraFilter);
+    return clauses.join(QStringLiteral(" AND "));
+}
+
+QUrl GoogleMonitoringSource::listURL(const QString &project, const std::optional<MetricQuery> &query,
+                                     const std::optional<QString> &matchValue,
+                                     const std::optional<QString> &filterOverride, const TimeWindow &window,
+                                     std::optional<int> alignmentSeconds, bool headersOnly, const QUrl &endpoint)
+{
+    QString filterText;
+    if (filterOverride)
+        filterText = *filterOverride;
+    else if (query)
+        filterText = filter(*query, matchValue.value_or(QString()));
+
+    QList<std::pair<QString, QString>> items{
+        {QStringLiteral("filter"), filterText},
+        {QStringLiteral("interval.startTime"), Rfc3339::formatSeconds(window.start)},
+        {QStringLiteral("interval.endTime"), Rfc3339::formatSeconds(window.end)},
+        {QStringLiteral("view"), headersOnly ? QStringLiteral("HEADERS") : QStringLiteral("FULL")},
+    };
+    if (alignmentSeconds && query) {
+        items.append({QStringLiteral("aggregation.alignmentPeriod"), QString::number(*alignmentSeconds) + u's'});
+        items.append({QStringLiteral("aggregation.perSeriesAligner"), rawValue(query->aligner)});
+        if (query->reducer) {
+            items.append({QStringLiteral("aggregation.crossSeriesReducer"), rawValue(*query->reducer)});
+            if (query->groupBy)
+                items.append({QStringLiteral("aggregation.groupByFields"), *query->groupBy});
+        }
+    }
+
+    auto basePath = endpoint.path(QUrl::FullyEncoded).toLatin1();
+    while (basePath.endsWith('/'))
+        basePath.chop(1);
+    QUrl url = endpoint;
+    url.setPath(QString::fromLatin1(basePath + "/v3/projects/" + encodeUnreserved(project) + "/timeSeries"),
+                QUrl::StrictMode);
+    url.setQuery(QString::fromLatin1(encodeQuery(items)), QUrl::StrictMode);
+    return url;
+}
+
+QUrl GoogleMonitoringSource::pageURL(const QUrl &url, const std::optional<QString> &token)
+{
+    if (!token)
+        return url;
+    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
+    if (!query.isEmpty())
+        query += '&';
+    query += "pageToken=" + encodeUnreserved(*token);
+    QUrl next = url;
+    next.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return next.isValid() ? next : url;
+}
+
+QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken cancel)
+{
+    const QString accessToken = co_await m_token();
+    cancel.throwIfCancelled();
+    if (!m_session)
+        throw NetworkError(QStringLiteral("The app is shutting down."));
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    if (m_userProject)
+        request.setRawHeader("X-Goog-User-Project", m_userProject->toUtf8());
+    request.setTransferTimeout(int(m_timeout.count()));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_session->get(request));
+    if (cancel.notifier()) {
+        QObject::connect(static_cast<detail::CancellationState *>(cancel.notifier()),
+                         &detail::CancellationState::cancelRequested, reply.get(), &QNetworkReply::abort);
+    }
+    co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
+    cancel.throwIfCancelled();
+
+    const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const auto error = reply->error();
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw NetworkError(QStringLiteral("Google did not answer in time."));
+        throw NetworkError(QStringLiteral("Could not reach Google: ") + reply->errorString());
+    }
+    const QByteArray body = reply->readAll();
+    reply.reset();
+    QJsonDocument document;
+    // (No co_await inside a conditional expression: GCC 12 miscompiles the temporaries.)
+    if (body.size() > offThreadBodyBytes)
+        document = co_await QtConcurrent::run(parseBody, body);
+    else
+        document = parseBody(body);
+    cancel.throwIfCancelled();
+    if (status.toInt() != 200)
+        throw MonitoringError::api(status.toInt(), googleMessage(document));
+    if (!document.isObject())
+        throw MonitoringError::badResponse();
+    co_return document.object();
+}
+
+QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int maxPages, CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    QList<QJsonObject> pages;
+    std::optional<QString> pageToken;
+    while (true) {
+        const QJsonObject page = co_await getPage(pageURL(url, pageToken), cancel);
+        pages.append(page);
+        const auto next = page.value(QStringLiteral("nextPageToken"));
+        if (!next.isString() || next.toString().isEmpty() || pages.size() >= maxPages)
+            co_return pages;
+        pageToken = next.toString();
+    }
+}
+
+QCoro::Task<QList<Series>> GoogleMonitoringSource::fetch(PanelTemplate panel, Resource resource, TimeWindow window,
+                                                         CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    const int step = window.alignmentSeconds();
+    QList<Series> result;
+    for (const auto &seriesQuery : panel.series) {
+        const auto url = listURL(resource.project, seriesQuery.query, resource.matchValue, std::nullopt, window, step,
+                                 false, m_endpoint);
+        const QList<QJsonObject> pages = co_await getAll(url, maxPagesPerQuery, cancel);
+        // Decoding a few megabytes of points can take longer than a frame: keep it off the UI thread.
+        QList<Series> series = co_await QtConcurrent::run(
+            [pages, name = seriesQuery.name, query = seriesQuery.query] {
+                return TimeSeriesDecoding::parse(pages, name, query);
+            });
+        cancel.throwIfCancelled();
+        if (seriesQuery.query.emptyMeansZero) {
+            const auto zeroLine = TimeSeriesDecoding::zeros(seriesQuery.name, window, clock());
+            if (series.isEmpty())
+                series.append(zeroLine);
+            else
+                for (auto &one : series)
+                    one = TimeSeriesDecoding::fillingGaps(one, zeroLine, step);
+        }
+        result += series;
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    const auto end = clock();
+    const TimeWindow window{end.addSecs(-86400), end};
+    QMap<QString, Resource> found;
+    bool anySucceeded = false;
+    std::exception_ptr firstError;
+    for (const auto &probe : probes()) {
+        const auto url = listURL(project, std::nullopt, std::nullopt, probe.filter, window, std::nullopt, true,
+                                 m_endpoint);
+        QList<QJsonObject> pages;
+        try {
+            pages = co_await getAll(url, maxPagesPerProbe, cancel);
+        } catch (const CancelledError &) {
+            throw;
+        } catch (...) {
+            // A probe the project refuses costs only that probe's resources.
+            if (!firstError)
+                firstError = std::current_exception();
+            continue;
+        }
+        anySucceeded = true;
+        const QString path = probe.section + QStringLiteral(".labels.") + probe.label;
+        for (const auto &page : pages) {
+            for (const auto &entry : page.value(QStringLiteral("timeSeries")).toArray()) {
+                const auto value = TimeSeriesDecoding::labelValue(path, entry.toObject());
+                if (!value || value->isEmpty())
+                    continue;
+                const auto resource = resourceFromProbe(probe, project, *value);
+                found.insert(resource.id(), resource);
+            }
+        }
+    }
+    if (!anySucceeded && firstError)
+        std::rethrow_exception(firstError);
+
+    auto resources = found.values();
+    std::sort(resources.begin(), resources.end(), [](const Resource &a, const Resource &b) {
+        const auto kindA = rawValue(a.kind), kindB = rawValue(b.kind);
+        return kindA != kindB ? kindA < kindB : a.name < b.name;
+    });
+    co_return resources;
+}
+
+} // namespace nbr

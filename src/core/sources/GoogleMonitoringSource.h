@@ -1,0 +1,75 @@
+#pragma once
+
+#include "MetricsSource.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace nbr {
+
+// Reads a real project through one operation of the Cloud Monitoring API v3: the time-series
+// list, one GET per page, with an OAuth bearer token. Holds no mutable state; build one whenever
+// a source is needed. Decoding lives in TimeSeriesDecoding.
+class GoogleMonitoringSource : public MetricsSource
+{
+public:
+    // Yields a current access token; asked again before every page so long runs see refreshed tokens.
+    using TokenProvider = std::function<QCoro::Task<QString>()>;
+
+    // One discovery probe: a headers-only list request whose answers name resources of one kind.
+    struct Probe {
+        ResourceKind kind;
+        QString filter;
+        QString section;
+        QString label;
+        std::optional<QString> engine;
+    };
+    static const QList<Probe> &probes();
+
+    static constexpr int maxPagesPerQuery = 5;
+    static constexpr int maxPagesPerProbe = 3;
+    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+
+    // `session` must outlive every call; the application keeps one for the whole run.
+    GoogleMonitoringSource(TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session,
+                           QUrl endpoint = {});
+
+    QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
+    QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window,
+                                     CancelToken cancel = {}) override;
+
+    // The pages of one list request, following page tokens up to maxPages.
+    QCoro::Task<QList<QJsonObject>> getAll(QUrl url, int maxPages, CancelToken cancel = {});
+
+    // Tests shorten the inactivity time-out; Google's answers get 60 s.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+    // The first page's URL of one list request. With no alignment period (or no query) no
+    // aggregation is requested.
+    static QUrl listURL(const QString &project, const std::optional<MetricQuery> &query,
+                        const std::optional<QString> &matchValue, const std::optional<QString> &filterOverride,
+                        const TimeWindow &window, std::optional<int> alignmentSeconds, bool headersOnly,
+                        const QUrl &endpoint);
+    static QString filter(const MetricQuery &query, const QString &matchValue);
+    static QUrl pageURL(const QUrl &url, const std::optional<QString> &token);
+    // Percent-encodes every UTF-8 byte outside A–Z a–z 0–9 - . _ ~
+    static QByteArray encodeUnreserved(const QString &text);
+
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+
+private:
+    QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);
+
+    TokenProvider m_token;
+    std::optional<QString> m_userProject;
+    QPointer<QNetworkAccessManager> m_session;
+    QUrl m_endpoint;
+    std::chrono::milliseconds m_timeout = defaultTimeout;
+};
+
+} // namespace nbr

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Error.h"
+
+namespace nbr {
+
+// Google's Cloud Monitoring answered, but not with data.
+class MonitoringError : public Error
+{
+public:
+    enum class Kind {
+        // A status other than 200; the message is Google's own or "unknown error".
+        api,
+        // 200 with a body that is not a JSON object.
+        badResponse,
+    };
+
+    static MonitoringError api(int status, QString message);
+    static MonitoringError badResponse();
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+    QString message() const { return m_message; }
+
+    // Whether Google refused to bill the project named in X-Goog-User-Project (no permission to
+    // use it, the API not enabled there, no billing).
+    bool isUserProjectRefusal() const;
+
+private:
+    MonitoringError(Kind kind, int status, QString message, QString description);
+
+    Kind m_kind;
+    int m_status;
+    QString m_message;
+};
+
+} // namespace nbr

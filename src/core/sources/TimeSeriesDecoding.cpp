@@ -1,0 +1,167 @@
+#include "TimeSeriesDecoding.h"
+
+#include "Instant.h"
+#include "Rfc3339.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+namespace nbr::TimeSeriesDecoding {
+
+namespace {
+
+const QString timeSeriesKey = QStringLiteral("timeSeries");
+const QString pointsKey = QStringLiteral("points");
+const QString intervalKey = QStringLiteral("interval");
+const QString endTimeKey = QStringLiteral("endTime");
+const QString valueKey = QStringLiteral("value");
+
+// Google's data sits a few minutes behind; zero points there would claim silence that is not known yet.
+constexpr double zeroMarginSeconds = 180;
+
+std::optional<DataPoint> readPoint(const QJsonValue &pointValue, double scale)
+{
+    const auto point = pointValue.toObject();
+    const auto endTime = point.value(intervalKey).toObject().value(endTimeKey);
+    if (!endTime.isString())
+        return std::nullopt;
+    const auto date = Rfc3339::parse(endTime.toString());
+    if (!date)
+        return std::nullopt;
+    const auto value = point.value(valueKey);
+    if (!value.isObject())
+        return std::nullopt;
+    const auto number = numericValue(value.toObject());
+    if (!number)
+        return std::nullopt;
+    return DataPoint{*date, *number * scale};
+}
+
+void sortByDate(QList<DataPoint> &points)
+{
+    std::stable_sort(points.begin(), points.end(),
+                     [](const DataPoint &a, const DataPoint &b) { return a.date < b.date; });
+}
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || text.trimmed() != text)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+QList<Series> parse(const QList<QJsonObject> &pages, const QString &name, const MetricQuery &query)
+{
+    QList<Series> result;
+    for (const auto &page : pages) {
+        const auto list = page.value(timeSeriesKey).toArray(); // another type reads as empty
+        for (const auto &entry : list) {
+            const auto timeSeries = entry.toObject();
+            Series series{name, {}};
+            if (query.groupBy) {
+                if (auto label = labelValue(*query.groupBy, timeSeries))
+                    series.name = *label;
+            }
+            const auto points = timeSeries.value(pointsKey).toArray();
+            series.points.reserve(points.size());
+            for (const auto &pointValue : points) {
+                if (auto point = readPoint(pointValue, query.scale))
+                    series.points.append(*point);
+            }
+            sortByDate(series.points);
+            result.append(std::move(series));
+        }
+    }
+    if (query.groupBy) {
+        std::stable_sort(result.begin(), result.end(), [](const Series &a, const Series &b) {
+            return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
+        });
+    }
+    return result;
+}
+
+std::optional<QString> labelValue(QStringView path, const QJsonObject &timeSeries)
+{
+    const auto pieces = path.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.size() != 3)
+        return std::nullopt;
+    const auto section = timeSeries.value(pieces[0]);
+    if (!section.isObject())
+        return std::nullopt;
+    const auto labels = section.toObject().value(QStringLiteral("labels"));
+    if (!labels.isObject())
+        return std::nullopt;
+    const auto value = labels.toObject().value(pieces[2]);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<double> numericValue(const QJsonObject &value)
+{
+    const auto doubleValue = value.value(QStringLiteral("doubleValue"));
+    if (doubleValue.isDouble())
+        return doubleValue.toDouble();
+    // Google writes 64-bit integers as text so that JSON readers keep every digit.
+    const auto int64Value = value.value(QStringLiteral("int64Value"));
+    if (int64Value.isString())
+        return parseDecimal(int64Value.toString());
+    if (int64Value.isDouble())
+        return int64Value.toDouble();
+    const auto boolValue = value.value(QStringLiteral("boolValue"));
+    if (boolValue.isBool())
+        return boolValue.toBool() ? 1.0 : 0.0;
+    const auto distribution = value.value(QStringLiteral("distributionValue"));
+    if (distribution.isObject()) {
+        const auto object = distribution.toObject();
+        const auto countValue = object.value(QStringLiteral("count"));
+        std::optional<double> count;
+        if (countValue.isString())
+            count = parseDecimal(countValue.toString());
+        if (!count && countValue.isDouble())
+            count = countValue.toDouble();
+        const auto mean = object.value(QStringLiteral("mean"));
+        if (count && *count > 0 && mean.isDouble())
+            return mean.toDouble();
+    }
+    return std::nullopt;
+}
+
+Series zeros(const QString &name, const TimeWindow &window, const QDateTime &now)
+{
+    const double step = window.alignmentSeconds();
+    const double cutOff = Instant::toUnixSeconds(std::min(now, window.end)) - zeroMarginSeconds;
+    const double first = std::ceil(Instant::toUnixSeconds(window.start) / step) * step;
+    Series series{name, {}};
+    for (double t = first; t <= cutOff; t = first + double(series.points.size()) * step)
+        series.points.append(DataPoint{Instant::fromUnixSeconds(t), 0});
+    return series;
+}
+
+Series fillingGaps(const Series &series, const Series &zeros, double step)
+{
+    Series filled = series;
+    const double halfStepMSecs = step * 500;
+    // Both lists are in date order, so one forward walk finds each zero's nearest real points.
+    const auto &own = series.points;
+    qsizetype next = 0; // first own point at or after the zero instant
+    for (const auto &zero : zeros.points) {
+        const qint64 at = zero.date.toMSecsSinceEpoch();
+        while (next < own.size() && own[next].date.toMSecsSinceEpoch() < at)
+            ++next;
+        const bool coveredAfter = next < own.size() && double(own[next].date.toMSecsSinceEpoch() - at) < halfStepMSecs;
+        const bool coveredBefore = next > 0 && double(at - own[next - 1].date.toMSecsSinceEpoch()) < halfStepMSecs;
+        if (!coveredAfter && !coveredBefore)
+            filled.points.append(zero);
+    }
+    sortByDate(filled.points);
+    return filled;
+}
+
+} // namespace nbr::TimeSeriesDecoding

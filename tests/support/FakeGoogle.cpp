@@ -1,0 +1,145 @@
+#include "FakeGoogle.h"
+
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+namespace nbr::test {
+
+QList<QByteArray> RecordedRequest::queryNames() const
+{
+    QList<QByteArray> names;
+    for (const auto &item : query.split('&')) {
+        if (!item.isEmpty())
+            names.append(item.left(item.indexOf('=')));
+    }
+    return names;
+}
+
+QString RecordedRequest::queryValue(const QByteArray &name) const
+{
+    for (const auto &item : query.split('&')) {
+        const auto eq = item.indexOf('=');
+        if (eq >= 0 && item.left(eq) == name)
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(item.mid(eq + 1)));
+    }
+    return {};
+}
+
+FakeResponse FakeResponse::json(const QJsonObject &object, int status)
+{
+    return raw(status, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+FakeResponse FakeResponse::raw(int status, QByteArray body, QByteArray contentType)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    response.contentType = std::move(contentType);
+    return response;
+}
+
+FakeResponse FakeResponse::googleError(int status, const QString &message)
+{
+    const QJsonObject error{{QStringLiteral("code"), status},
+                            {QStringLiteral("message"), message},
+                            {QStringLiteral("status"), QStringLiteral("PERMISSION_DENIED")}};
+    return json({{QStringLiteral("error"), error}}, status);
+}
+
+FakeResponse FakeResponse::html(int status, QByteArray body)
+{
+    return raw(status, std::move(body), "text/html; charset=UTF-8");
+}
+
+FakeResponse FakeResponse::redirect(const QUrl &location)
+{
+    auto response = raw(302, {}, "text/html");
+    response.headers.append({"Location", location.toEncoded()});
+    return response;
+}
+
+FakeResponse FakeResponse::never()
+{
+    FakeResponse response;
+    response.hang = true;
+    return response;
+}
+
+FakeGoogle::FakeGoogle(QObject *parent) : QObject(parent)
+{
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        qFatal("FakeGoogle cannot listen on 127.0.0.1");
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (auto *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_buffers.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+QUrl FakeGoogle::url() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+}
+
+void FakeGoogle::onReadyRead(QTcpSocket *socket)
+{
+    auto &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    while (true) {
+        const auto headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        RecordedRequest request;
+        const auto lines = buffer.left(headerEnd).split('\n');
+        const auto requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        const auto question = request.target.indexOf('?');
+        request.path = question < 0 ? request.target : request.target.left(question);
+        request.query = question < 0 ? QByteArray() : request.target.mid(question + 1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const auto colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+        const auto length = request.header("Content-Length").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+        m_requests.append(request);
+        Q_EMIT requestReceived(request);
+        respond(socket, request);
+    }
+}
+
+void FakeGoogle::respond(QTcpSocket *socket, const RecordedRequest &request)
+{
+    FakeResponse response;
+    if (!m_queue.empty()) {
+        response = std::move(m_queue.front());
+        m_queue.pop_front();
+    } else if (m_handler) {
+        response = m_handler(request);
+    } else {
+        response = FakeResponse::googleError(404, QStringLiteral("No fake answer for ") + QString::fromUtf8(request.path));
+    }
+    if (response.hang)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head + response.body);
+    socket->disconnectFromHost();
+}
+
+} // namespace nbr::test

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+
+class QTcpSocket;
+
+namespace nbr::test {
+
+// One request as the fake server received it, byte for byte.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // path and query exactly as sent
+    QByteArray path;   // still percent-encoded
+    QByteArray query;  // still percent-encoded, without "?"
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    // Query item names in order, still encoded.
+    QList<QByteArray> queryNames() const;
+    // The decoded value of the first query item of that name; null when absent.
+    QString queryValue(const QByteArray &name) const;
+};
+
+struct FakeResponse {
+    int status = 200;
+    QByteArray contentType = "application/json; charset=UTF-8";
+    QByteArray body;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    bool hang = false; // never answer
+
+    static FakeResponse json(const QJsonObject &object, int status = 200);
+    static FakeResponse raw(int status, QByteArray body, QByteArray contentType = "application/json; charset=UTF-8");
+    // Google's JSON error body: {"error": {"code": …, "message": …, "status": …}}
+    static FakeResponse googleError(int status, const QString &message);
+    static FakeResponse html(int status, QByteArray body);
+    static FakeResponse redirect(const QUrl &location);
+    static FakeResponse never();
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 that stands in for Google's endpoints in tests. It speaks
+// the real wire format, records every request, and answers from a script: queued responses first,
+// then the handler, else 404.
+class FakeGoogle : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest &)>;
+
+    explicit FakeGoogle(QObject *parent = nullptr);
+
+    QUrl url() const; // http://127.0.0.1:<port>
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    void enqueue(FakeResponse response) { m_queue.push_back(std::move(response)); }
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    void clear() { m_requests.clear(); m_queue.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const nbr::test::RecordedRequest &request);
+
+private:
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const RecordedRequest &request);
+
+    QTcpServer m_server;
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+    std::deque<FakeResponse> m_queue;
+    Handler m_handler;
+    QList<RecordedRequest> m_requests;
+};
+
+} // namespace nbr::test
