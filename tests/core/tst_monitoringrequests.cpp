@@ -33,7 +33,7 @@ QJsonObject pointsPage(const QList<std::pair<QString, double>> &points, const QS
     QJsonArray array;
     for (const auto &[endTime, value] : points)
         array.append(QJsonObject{{QStringLiteral("interval"), QJsonObject{{QStringLiteral("endTime"), endTime}}},
-                                 {QStringLiteral("value"), QJsonObject{{QStringLiteral("doubleValue"), value}}}});
+            {QStringLiteral("value"), QJsonObject{{QStringLiteral("doubleValue"), value}}}});
     QJsonObject page{{QStringLiteral("timeSeries"), QJsonArray{QJsonObject{{QStringLiteral("points"), array}}}}};
     if (!nextPageToken.isNull())
         page.insert(QStringLiteral("nextPageToken"), nextPageToken);
@@ -72,16 +72,16 @@ private Q_SLOTS:
         auto query = requestCount();
         query.groupBy = QStringLiteral("metric.labels.response_code_class");
         const auto url = GoogleMonitoringSource::listURL(QStringLiteral("shop-prod"), query, QStringLiteral("checkout"),
-                                                         std::nullopt, hour, 60, false, m_google->url());
+            std::nullopt, hour, 60, false, m_google->url());
         QCOMPARE(url.path(QUrl::FullyEncoded), QStringLiteral("/v3/projects/shop-prod/timeSeries"));
         QCOMPARE(url.query(QUrl::FullyEncoded),
-                 QStringLiteral("filter=metric.type%20%3D%20%22run.googleapis.com/request_count%22%20AND%20"
-                                "resource.type%20%3D%20%22cloud_run_revision%22%20AND%20"
-                                "resource.labels.service_name%20%3D%20%22checkout%22"
-                                "&interval.startTime=2024-05-01T11:00:00Z&interval.endTime=2024-05-01T12:00:00Z"
-                                "&view=FULL&aggregation.alignmentPeriod=60s&aggregation.perSeriesAligner=ALIGN_RATE"
-                                "&aggregation.crossSeriesReducer=REDUCE_SUM"
-                                "&aggregation.groupByFields=metric.labels.response_code_class"));
+            QStringLiteral("filter=metric.type%20%3D%20%22run.googleapis.com/request_count%22%20AND%20"
+                           "resource.type%20%3D%20%22cloud_run_revision%22%20AND%20"
+                           "resource.labels.service_name%20%3D%20%22checkout%22"
+                           "&interval.startTime=2024-05-01T11:00:00Z&interval.endTime=2024-05-01T12:00:00Z"
+                           "&view=FULL&aggregation.alignmentPeriod=60s&aggregation.perSeriesAligner=ALIGN_RATE"
+                           "&aggregation.crossSeriesReducer=REDUCE_SUM"
+                           "&aggregation.groupByFields=metric.labels.response_code_class"));
     }
 
     void optionalAggregationItems_data()
@@ -108,13 +108,13 @@ private Q_SLOTS:
         if (!withReducer)
             query.reducer.reset();
         const auto url = GoogleMonitoringSource::listURL(QStringLiteral("shop-prod"), query, QStringLiteral("c"),
-                                                         std::nullopt, hour, withAlignment ? std::optional(300) : std::nullopt,
-                                                         headersOnly, m_google->url());
+            std::nullopt, hour, withAlignment ? std::optional(300) : std::nullopt, headersOnly, m_google->url());
         QByteArrayList sent;
         for (const auto &item : url.query(QUrl::FullyEncoded).toLatin1().split('&'))
             sent.append(item.left(item.indexOf('=')));
         QCOMPARE(sent, names);
-        QVERIFY(url.query(QUrl::FullyEncoded).contains(headersOnly ? QStringLiteral("view=HEADERS") : QStringLiteral("view=FULL")));
+        QVERIFY(url.query(QUrl::FullyEncoded)
+                    .contains(headersOnly ? QStringLiteral("view=HEADERS") : QStringLiteral("view=FULL")));
     }
 
     void filterEscapesTheMatchValue_data()
@@ -122,12 +122,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("prefix");
         QTest::addColumn<QString>("matchValue");
         QTest::addColumn<QString>("clause");
-        QTest::newRow("plain") << false << "checkout" << "resource.labels.service_name = \"checkout\"";
-        QTest::newRow("quote") << false << "a\"b" << "resource.labels.service_name = \"a\\\"b\"";
-        QTest::newRow("backslash") << false << "a\\b" << "resource.labels.service_name = \"a\\\\b\"";
-        QTest::newRow("backslash before quote") << false << "\\\"" << "resource.labels.service_name = \"\\\\\\\"\"";
-        QTest::newRow("instance prefix") << true << "web" << "metric.labels.instance_name = starts_with(\"web-\")";
-        QTest::newRow("instance prefix escaped") << true << "w\"b" << "metric.labels.instance_name = starts_with(\"w\\\"b-\")";
+        QTest::newRow("plain") << false << "checkout"
+                               << "resource.labels.service_name = \"checkout\"";
+        QTest::newRow("quote") << false << "a\"b"
+                               << "resource.labels.service_name = \"a\\\"b\"";
+        QTest::newRow("backslash") << false << "a\\b"
+                                   << "resource.labels.service_name = \"a\\\\b\"";
+        QTest::newRow("backslash before quote") << false << "\\\""
+                                                << "resource.labels.service_name = \"\\\\\\\"\"";
+        QTest::newRow("instance prefix") << true << "web"
+                                         << "metric.labels.instance_name = starts_with(\"web-\")";
+        QTest::newRow("instance prefix escaped") << true << "w\"b"
+                                                 << "metric.labels.instance_name = starts_with(\"w\\\"b-\")";
     }
 
     void filterEscapesTheMatchValue()
@@ -140,8 +146,9 @@ private Q_SLOTS:
             query.match = ResourceMatch::instanceNamePrefix();
         query.extraFilter = QStringLiteral(R"(metric.labels.response_code_class = "5xx")");
         QCOMPARE(GoogleMonitoringSource::filter(query, matchValue),
-                 QStringLiteral(R"(metric.type = "run.googleapis.com/request_count" AND resource.type = "cloud_run_revision" AND )")
-                     + clause + QStringLiteral(R"( AND metric.labels.response_code_class = "5xx")"));
+            QStringLiteral(
+                R"(metric.type = "run.googleapis.com/request_count" AND resource.type = "cloud_run_revision" AND )")
+                + clause + QStringLiteral(R"( AND metric.labels.response_code_class = "5xx")"));
     }
 
     // Over real HTTP: what the server receives is what was meant, byte for byte.
@@ -151,8 +158,7 @@ private Q_SLOTS:
         auto query = requestCount();
         query.extraFilter = QStringLiteral("metric.labels.code = \"a+b&c=d#e\"");
         const auto url = GoogleMonitoringSource::listURL(QStringLiteral("example.com:my project"), query,
-                                                         QStringLiteral("check out"), std::nullopt, hour, 60, false,
-                                                         m_google->url());
+            QStringLiteral("check out"), std::nullopt, hour, 60, false, m_google->url());
         awaitTask(source()->getAll(GoogleMonitoringSource::pageURL(url, QStringLiteral("p+q/r")), 5));
         QCOMPARE(m_google->requests().size(), 1);
         const auto &request = m_google->requests().constFirst();
@@ -171,10 +177,10 @@ private Q_SLOTS:
         const QUrl url(QStringLiteral("https://monitoring.example/v3/projects/p/timeSeries?view=FULL"));
         QCOMPARE(GoogleMonitoringSource::pageURL(url, std::nullopt), url);
         QCOMPARE(GoogleMonitoringSource::pageURL(url, QStringLiteral("a b")).toString(QUrl::FullyEncoded),
-                 QStringLiteral("https://monitoring.example/v3/projects/p/timeSeries?view=FULL&pageToken=a%20b"));
+            QStringLiteral("https://monitoring.example/v3/projects/p/timeSeries?view=FULL&pageToken=a%20b"));
         const QUrl bare(QStringLiteral("https://monitoring.example/x"));
         QCOMPARE(GoogleMonitoringSource::pageURL(bare, QStringLiteral("t")).toString(QUrl::FullyEncoded),
-                 QStringLiteral("https://monitoring.example/x?pageToken=t"));
+            QStringLiteral("https://monitoring.example/x?pageToken=t"));
     }
 
     void headers_data()
@@ -220,7 +226,8 @@ private Q_SLOTS:
         int served = 0;
         m_google->setHandler([&](const auto &) {
             ++served;
-            return FakeResponse::json(pointsPage({}, served < offered ? QStringLiteral("page%1").arg(served) : QString()));
+            return FakeResponse::json(
+                pointsPage({}, served < offered ? QStringLiteral("page%1").arg(served) : QString()));
         });
         const auto pages = awaitTask(source()->getAll(m_google->url(), maxPages));
         QCOMPARE(pages.size(), requested);
@@ -241,15 +248,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("description");
         QTest::newRow("403 with Google's message")
-            << 403 << QByteArray(R"({"error":{"code":403,"message":"Permission monitoring.timeSeries.list denied (or it may not exist).","status":"PERMISSION_DENIED"}})")
+            << 403
+            << QByteArray(
+                   R"({"error":{"code":403,"message":"Permission monitoring.timeSeries.list denied (or it may not exist).","status":"PERMISSION_DENIED"}})")
             << "Google answered 403: Permission monitoring.timeSeries.list denied (or it may not exist).";
-        QTest::newRow("502 with an HTML page") << 502 << QByteArray("<html><body>Bad Gateway</body></html>")
-                                               << "Google answered 502: unknown error";
-        QTest::newRow("error member not an object") << 500 << QByteArray(R"({"error":"boom"})")
-                                                    << "Google answered 500: unknown error";
+        QTest::newRow("502 with an HTML page")
+            << 502 << QByteArray("<html><body>Bad Gateway</body></html>") << "Google answered 502: unknown error";
+        QTest::newRow("error member not an object")
+            << 500 << QByteArray(R"({"error":"boom"})") << "Google answered 500: unknown error";
         QTest::newRow("201 is not 200") << 201 << QByteArray("{}") << "Google answered 201: unknown error";
-        QTest::newRow("200 with an array") << 200 << QByteArray("[]") << "Google sent a response the app could not read.";
-        QTest::newRow("200 with HTML") << 200 << QByteArray("<html/>") << "Google sent a response the app could not read.";
+        QTest::newRow("200 with an array")
+            << 200 << QByteArray("[]") << "Google sent a response the app could not read.";
+        QTest::newRow("200 with HTML") << 200 << QByteArray("<html/>")
+                                       << "Google sent a response the app could not read.";
     }
 
     void errorAnswers()
@@ -295,7 +306,8 @@ private Q_SLOTS:
             throw Error(QStringLiteral("not signed in"));
             co_return QString();
         };
-        auto failingSource = std::make_shared<GoogleMonitoringSource>(failing, std::nullopt, &m_session, m_google->url());
+        auto failingSource
+            = std::make_shared<GoogleMonitoringSource>(failing, std::nullopt, &m_session, m_google->url());
         try {
             awaitTask(failingSource->getAll(m_google->url(), 5));
             QFAIL("no error");
@@ -311,15 +323,16 @@ private Q_SLOTS:
         const auto token = CancelToken::make();
         connect(m_google.get(), &FakeGoogle::requestReceived, this, [token] { token.cancel(); });
         const auto panel = Templates::cloudRun().constFirst();
-        QVERIFY_THROWS_EXCEPTION(CancelledError, awaitTask(source()->fetch(panel, checkout(), hour, token),
-                                                           std::chrono::seconds(5)));
+        QVERIFY_THROWS_EXCEPTION(
+            CancelledError, awaitTask(source()->fetch(panel, checkout(), hour, token), std::chrono::seconds(5)));
         QCOMPARE(m_google->requests().size(), 1);
     }
 
     void fetchDecodesEachSeriesInOrder()
     {
         const auto latency = *Templates::panel(u"run.latency", checkout());
-        m_google->enqueue(FakeResponse::json(pointsPage({{"2024-05-01T11:59:00Z", 300}, {"2024-05-01T11:58:00Z", 280}})));
+        m_google->enqueue(
+            FakeResponse::json(pointsPage({{"2024-05-01T11:59:00Z", 300}, {"2024-05-01T11:58:00Z", 280}})));
         m_google->enqueue(FakeResponse::json(pointsPage({{"2024-05-01T11:58:00Z", 90}})));
         const auto series = awaitTask(source()->fetch(latency, checkout(), hour));
         QCOMPARE(series.size(), 2);
@@ -327,14 +340,17 @@ private Q_SLOTS:
         QCOMPARE(series[0].points.size(), 2);
         QCOMPARE(series[0].points[0].value, 280.0);
         QCOMPARE(series[1].name, QStringLiteral("p50"));
-        QCOMPARE(m_google->requests()[0].queryValue("aggregation.crossSeriesReducer"), QStringLiteral("REDUCE_PERCENTILE_95"));
-        QCOMPARE(m_google->requests()[1].queryValue("aggregation.crossSeriesReducer"), QStringLiteral("REDUCE_PERCENTILE_50"));
+        QCOMPARE(m_google->requests()[0].queryValue("aggregation.crossSeriesReducer"),
+            QStringLiteral("REDUCE_PERCENTILE_95"));
+        QCOMPARE(m_google->requests()[1].queryValue("aggregation.crossSeriesReducer"),
+            QStringLiteral("REDUCE_PERCENTILE_50"));
         QCOMPARE(m_google->requests()[0].queryValue("aggregation.alignmentPeriod"), QStringLiteral("60s"));
     }
 
     void fetchFillsSilenceWithZeros()
     {
-        const auto api = Resource(ResourceKind::api, QStringLiteral("shop-prod"), QStringLiteral("pubsub.googleapis.com"));
+        const auto api
+            = Resource(ResourceKind::api, QStringLiteral("shop-prod"), QStringLiteral("pubsub.googleapis.com"));
         const auto errors = *Templates::panel(u"api.errors", api);
         m_google->enqueue(FakeResponse::json({})); // no 4xx at all
         m_google->enqueue(FakeResponse::json(pointsPage({{"2024-05-01T11:30:00Z", 2}})));
@@ -343,9 +359,9 @@ private Q_SLOTS:
         const auto series = awaitTask(s->fetch(errors, api, hour));
         QCOMPARE(series.size(), 2);
         QCOMPARE(series[0].name, QStringLiteral("4xx"));
-        QCOMPARE(series[0].points.size(), 56); // 11:01 … 11:56
+        QCOMPARE(series[0].points.size(), 57); // 11:01 … 11:57
         QCOMPARE(series[1].name, QStringLiteral("5xx"));
-        QCOMPARE(series[1].points.size(), 56);
+        QCOMPARE(series[1].points.size(), 57);
         QCOMPARE(series[1].points[29].value, 2.0);
     }
 
@@ -361,12 +377,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("override");
         QTest::addColumn<QString>("used");
-        QTest::newRow("none") << "" << "https://monitoring.googleapis.com";
-        QTest::newRow("https anywhere") << "https://proxy.example:8443/google" << "https://proxy.example:8443/google";
-        QTest::newRow("http on loopback") << "http://127.0.0.1:9000" << "http://127.0.0.1:9000";
-        QTest::newRow("http on localhost") << "http://localhost:9000" << "http://localhost:9000";
-        QTest::newRow("http elsewhere refused") << "http://proxy.example" << "https://monitoring.googleapis.com";
-        QTest::newRow("other scheme refused") << "ftp://127.0.0.1" << "https://monitoring.googleapis.com";
+        QTest::newRow("none") << ""
+                              << "https://monitoring.googleapis.com";
+        QTest::newRow("https anywhere") << "https://proxy.example:8443/google"
+                                        << "https://proxy.example:8443/google";
+        QTest::newRow("http on loopback") << "http://127.0.0.1:9000"
+                                          << "http://127.0.0.1:9000";
+        QTest::newRow("http on localhost") << "http://localhost:9000"
+                                           << "http://localhost:9000";
+        QTest::newRow("http elsewhere refused") << "http://proxy.example"
+                                                << "https://monitoring.googleapis.com";
+        QTest::newRow("other scheme refused") << "ftp://127.0.0.1"
+                                              << "https://monitoring.googleapis.com";
     }
 
     void endpointOverrides()

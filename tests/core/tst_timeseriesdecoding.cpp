@@ -108,10 +108,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("value"); // null: none
-        QTest::newRow("resource label") << "resource.labels.service_name" << "checkout";
-        QTest::newRow("metric label") << "metric.labels.response_code_class" << "5xx";
-        QTest::newRow("middle piece ignored") << "resource.whatever.service_name" << "checkout";
-        QTest::newRow("empty pieces dropped") << "resource..labels.service_name" << "checkout";
+        QTest::newRow("resource label") << "resource.labels.service_name"
+                                        << "checkout";
+        QTest::newRow("metric label") << "metric.labels.response_code_class"
+                                      << "5xx";
+        QTest::newRow("middle piece ignored") << "resource.whatever.service_name"
+                                              << "checkout";
+        QTest::newRow("empty pieces dropped") << "resource..labels.service_name"
+                                              << "checkout";
         QTest::newRow("two pieces") << "resource.service_name" << QString();
         QTest::newRow("missing label") << "resource.labels.zone" << QString();
         QTest::newRow("number label") << "resource.labels.port" << QString();
@@ -181,7 +185,8 @@ private Q_SLOTS:
             {"resource": {"labels": {"service_name": "api"}}, "points": []},
             {"resource": {"labels": {"service_name": "web"}}, "points": []}
         ]})");
-        const auto series = D::parse({page}, QStringLiteral("Requests"), queryWith(1, QStringLiteral("resource.labels.service_name")));
+        const auto series = D::parse(
+            {page}, QStringLiteral("Requests"), queryWith(1, QStringLiteral("resource.labels.service_name")));
         QStringList names;
         for (const auto &one : series)
             names.append(one.name);
@@ -214,11 +219,12 @@ private Q_SLOTS:
 
     void fillingGaps_data()
     {
-        QTest::addColumn<QList<int>>("ownSeconds");       // offsets from 12:00
+        QTest::addColumn<QList<int>>("ownSeconds"); // offsets from 12:00
         QTest::addColumn<QList<int>>("expectedSeconds");
         QTest::newRow("two ends") << QList<int>{0, 300} << QList<int>{0, 60, 120, 180, 240, 300};
         QTest::newRow("near points cover") << QList<int>{29, 271} << QList<int>{29, 60, 120, 180, 240, 271};
-        QTest::newRow("exactly half a step does not cover") << QList<int>{30} << QList<int>{0, 30, 60, 120, 180, 240, 300};
+        QTest::newRow("exactly half a step does not cover")
+            << QList<int>{30} << QList<int>{0, 30, 60, 120, 180, 240, 300};
         QTest::newRow("empty series") << QList<int>{} << QList<int>{0, 60, 120, 180, 240, 300};
     }
 

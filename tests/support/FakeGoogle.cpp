@@ -42,9 +42,8 @@ FakeResponse FakeResponse::raw(int status, QByteArray body, QByteArray contentTy
 
 FakeResponse FakeResponse::googleError(int status, const QString &message)
 {
-    const QJsonObject error{{QStringLiteral("code"), status},
-                            {QStringLiteral("message"), message},
-                            {QStringLiteral("status"), QStringLiteral("PERMISSION_DENIED")}};
+    const QJsonObject error{{QStringLiteral("code"), status}, {QStringLiteral("message"), message},
+        {QStringLiteral("status"), QStringLiteral("PERMISSION_DENIED")}};
     return json({{QStringLiteral("error"), error}}, status);
 }
 
@@ -67,7 +66,8 @@ FakeResponse FakeResponse::never()
     return response;
 }
 
-FakeGoogle::FakeGoogle(QObject *parent) : QObject(parent)
+FakeGoogle::FakeGoogle(QObject *parent)
+    : QObject(parent)
 {
     if (!m_server.listen(QHostAddress::LocalHost, 0))
         qFatal("FakeGoogle cannot listen on 127.0.0.1");
@@ -80,6 +80,15 @@ FakeGoogle::FakeGoogle(QObject *parent) : QObject(parent)
             });
         }
     });
+}
+
+FakeGoogle::~FakeGoogle()
+{
+    // Sockets outlive this object's members otherwise and would call back into them as they close.
+    for (auto *socket : m_server.findChildren<QTcpSocket *>()) {
+        socket->disconnect(this);
+        delete socket;
+    }
 }
 
 QUrl FakeGoogle::url() const
@@ -128,7 +137,8 @@ void FakeGoogle::respond(QTcpSocket *socket, const RecordedRequest &request)
     } else if (m_handler) {
         response = m_handler(request);
     } else {
-        response = FakeResponse::googleError(404, QStringLiteral("No fake answer for ") + QString::fromUtf8(request.path));
+        response
+            = FakeResponse::googleError(404, QStringLiteral("No fake answer for ") + QString::fromUtf8(request.path));
     }
     if (response.hang)
         return;

@@ -19,8 +19,8 @@ namespace nbr::test {
 struct RecordedRequest {
     QByteArray method;
     QByteArray target; // path and query exactly as sent
-    QByteArray path;   // still percent-encoded
-    QByteArray query;  // still percent-encoded, without "?"
+    QByteArray path; // still percent-encoded
+    QByteArray query; // still percent-encoded, without "?"
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
@@ -58,12 +58,17 @@ public:
     using Handler = std::function<FakeResponse(const RecordedRequest &)>;
 
     explicit FakeGoogle(QObject *parent = nullptr);
+    ~FakeGoogle() override;
 
     QUrl url() const; // http://127.0.0.1:<port>
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     void enqueue(FakeResponse response) { m_queue.push_back(std::move(response)); }
     const QList<RecordedRequest> &requests() const { return m_requests; }
-    void clear() { m_requests.clear(); m_queue.clear(); }
+    void clear()
+    {
+        m_requests.clear();
+        m_queue.clear();
+    }
 
 Q_SIGNALS:
     void requestReceived(const nbr::test::RecordedRequest &request);

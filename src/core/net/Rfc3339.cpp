@@ -7,7 +7,10 @@ namespace {
 class Reader
 {
 public:
-    explicit Reader(QStringView text) : m_text(text) {}
+    explicit Reader(QStringView text)
+        : m_text(text)
+    {
+    }
 
     bool digits(int count, int &value)
     {
@@ -61,6 +64,17 @@ private:
     qsizetype m_pos = 0;
 };
 
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
+qint64 daysFromCivil(qint64 y, int m, int d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
 } // namespace
 
 std::optional<QDateTime> parse(QStringView text)
@@ -68,8 +82,8 @@ std::optional<QDateTime> parse(QStringView text)
     Reader r(text);
     int year, month, day, hour, minute, second, msecs = 0;
     if (!(r.digits(4, year) && r.literal(u'-') && r.digits(2, month) && r.literal(u'-') && r.digits(2, day)
-          && r.oneOf(u'T', u't') && r.digits(2, hour) && r.literal(u':') && r.digits(2, minute) && r.literal(u':')
-          && r.digits(2, second)))
+            && r.oneOf(u'T', u't') && r.digits(2, hour) && r.literal(u':') && r.digits(2, minute) && r.literal(u':')
+            && r.digits(2, second)))
         return std::nullopt;
     if (r.literal(u'.') && !r.fraction(msecs))
         return std::nullopt;
@@ -86,12 +100,14 @@ std::optional<QDateTime> parse(QStringView text)
     }
     if (!r.atEnd())
         return std::nullopt;
-    const QDate date(year, month, day);
     // A leap second (":60") is read as the second before the next minute.
-    const QTime time(hour, minute, second == 60 ? 59 : second, msecs);
-    if (!date.isValid() || !time.isValid())
+    if (second == 60)
+        second = 59;
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, msecs))
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    // Straight to epoch milliseconds: building QDate/QTime/QDateTime per point dominated decoding.
+    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + msecs, Qt::UTC);
 }
 
 QString formatSeconds(const QDateTime &instant)

@@ -4,8 +4,8 @@
 
 namespace nbr {
 
-BillingFallbackSource::BillingFallbackSource(std::shared_ptr<MetricsSource> billed,
-                                             std::shared_ptr<MetricsSource> plain, FallbackCallback onFallback)
+BillingFallbackSource::BillingFallbackSource(
+    std::shared_ptr<MetricsSource> billed, std::shared_ptr<MetricsSource> plain, FallbackCallback onFallback)
     : m_billed(std::move(billed))
     , m_plain(std::move(plain))
     , m_onFallback(std::move(onFallback))
@@ -25,8 +25,8 @@ QCoro::Task<QList<Resource>> BillingFallbackSource::discover(QString project, Ca
     co_return co_await m_plain->discover(project, cancel);
 }
 
-QCoro::Task<QList<Series>> BillingFallbackSource::fetch(PanelTemplate panel, Resource resource, TimeWindow window,
-                                                        CancelToken cancel)
+QCoro::Task<QList<Series>> BillingFallbackSource::fetch(
+    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel)
 {
     const auto self = shared_from_this();
     try {

@@ -14,12 +14,12 @@ class BillingFallbackSource : public MetricsSource
 public:
     using FallbackCallback = std::function<QCoro::Task<void>()>;
 
-    BillingFallbackSource(std::shared_ptr<MetricsSource> billed, std::shared_ptr<MetricsSource> plain,
-                          FallbackCallback onFallback);
+    BillingFallbackSource(
+        std::shared_ptr<MetricsSource> billed, std::shared_ptr<MetricsSource> plain, FallbackCallback onFallback);
 
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
-    QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window,
-                                     CancelToken cancel = {}) override;
+    QCoro::Task<QList<Series>> fetch(
+        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {}) override;
 
 private:
     std::shared_ptr<MetricsSource> m_billed;

@@ -77,7 +77,7 @@ QString googleMessage(const QJsonDocument &document)
 }
 
 GoogleMonitoringSource::Probe probe(ResourceKind kind, const char *metricType, const char *resourceType,
-                                    const char *label, const char *engine = nullptr)
+    const char *label, const char *engine = nullptr)
 {
     QString filter = QStringLiteral("metric.type = ") + quoted(QString::fromLatin1(metricType));
     if (resourceType)
@@ -108,7 +108,7 @@ const QList<GoogleMonitoringSource::Probe> &GoogleMonitoringSource::probes()
     static const QList<Probe> table{
         probe(K::cloudRun, "run.googleapis.com/container/instance_count", "cloud_run_revision", "service_name"),
         probe(K::cloudSQL, "cloudsql.googleapis.com/database/postgresql/num_backends", nullptr, "database_id",
-              "postgresql"),
+            "postgresql"),
         probe(K::cloudSQL, "cloudsql.googleapis.com/database/mysql/queries", nullptr, "database_id", "mysql"),
         probe(K::loadBalancer, "loadbalancing.googleapis.com/https/request_count", nullptr, "url_map_name"),
         probe(K::instanceGroup, "compute.googleapis.com/instance_group/size", nullptr, "instance_group_name"),
@@ -119,8 +119,8 @@ const QList<GoogleMonitoringSource::Probe> &GoogleMonitoringSource::probes()
     return table;
 }
 
-GoogleMonitoringSource::GoogleMonitoringSource(TokenProvider token, std::optional<QString> userProject,
-                                               QNetworkAccessManager *session, QUrl endpoint)
+GoogleMonitoringSource::GoogleMonitoringSource(
+    TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session, QUrl endpoint)
     : m_token(std::move(token))
     , m_userProject(std::move(userProject))
     , m_session(session)
@@ -137,15 +137,15 @@ QByteArray GoogleMonitoringSource::encodeUnreserved(const QString &text)
 QString GoogleMonitoringSource::filter(const MetricQuery &query, const QString &matchValue)
 {
     QStringList clauses{QStringLiteral("metric.type = ") + quoted(query.metricType),
-                        QStringLiteral("resource.type = ") + quoted(query.resourceType)};
+        QStringLiteral("resource.type = ") + quoted(query.resourceType)};
     switch (query.match.kind) {
     case ResourceMatch::Case::resourceLabel:
         clauses.append(QStringLiteral("resource.labels.") + query.match.label + QStringLiteral(" = ")
-                       + quoted(escapeFilterText(matchValue)));
+            + quoted(escapeFilterText(matchValue)));
         break;
     case ResourceMatch::Case::instanceNamePrefix:
         clauses.append(QStringLiteral("metric.labels.instance_name = starts_with(")
-                       + quoted(escapeFilterText(matchValue + u'-')) + u')');
+            + quoted(escapeFilterText(matchValue + u'-')) + u')');
         break;
     }
     if (query.extraFilter)
@@ -154,9 +154,8 @@ QString GoogleMonitoringSource::filter(const MetricQuery &query, const QString &
 }
 
 QUrl GoogleMonitoringSource::listURL(const QString &project, const std::optional<MetricQuery> &query,
-                                     const std::optional<QString> &matchValue,
-                                     const std::optional<QString> &filterOverride, const TimeWindow &window,
-                                     std::optional<int> alignmentSeconds, bool headersOnly, const QUrl &endpoint)
+    const std::optional<QString> &matchValue, const std::optional<QString> &filterOverride, const TimeWindow &window,
+    std::optional<int> alignmentSeconds, bool headersOnly, const QUrl &endpoint)
 {
     QString filterText;
     if (filterOverride)
@@ -184,8 +183,8 @@ QUrl GoogleMonitoringSource::listURL(const QString &project, const std::optional
     while (basePath.endsWith('/'))
         basePath.chop(1);
     QUrl url = endpoint;
-    url.setPath(QString::fromLatin1(basePath + "/v3/projects/" + encodeUnreserved(project) + "/timeSeries"),
-                QUrl::StrictMode);
+    url.setPath(
+        QString::fromLatin1(basePath + "/v3/projects/" + encodeUnreserved(project) + "/timeSeries"), QUrl::StrictMode);
     url.setQuery(QString::fromLatin1(encodeQuery(items)), QUrl::StrictMode);
     return url;
 }
@@ -218,7 +217,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     std::unique_ptr<QNetworkReply, DeleteLater> reply(m_session->get(request));
     if (cancel.notifier()) {
         QObject::connect(static_cast<detail::CancellationState *>(cancel.notifier()),
-                         &detail::CancellationState::cancelRequested, reply.get(), &QNetworkReply::abort);
+            &detail::CancellationState::cancelRequested, reply.get(), &QNetworkReply::abort);
     }
     co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
     cancel.throwIfCancelled();
@@ -261,33 +260,40 @@ QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int max
     }
 }
 
-QCoro::Task<QList<Series>> GoogleMonitoringSource::fetch(PanelTemplate panel, Resource resource, TimeWindow window,
-                                                         CancelToken cancel)
+QCoro::Task<QList<Series>> GoogleMonitoringSource::fetch(
+    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel)
 {
     const auto self = shared_from_this();
-    const int step = window.alignmentSeconds();
     QList<Series> result;
     for (const auto &seriesQuery : panel.series) {
-        const auto url = listURL(resource.project, seriesQuery.query, resource.matchValue, std::nullopt, window, step,
-                                 false, m_endpoint);
-        const QList<QJsonObject> pages = co_await getAll(url, maxPagesPerQuery, cancel);
-        // Decoding a few megabytes of points can take longer than a frame: keep it off the UI thread.
-        QList<Series> series = co_await QtConcurrent::run(
-            [pages, name = seriesQuery.name, query = seriesQuery.query] {
-                return TimeSeriesDecoding::parse(pages, name, query);
-            });
-        cancel.throwIfCancelled();
-        if (seriesQuery.query.emptyMeansZero) {
-            const auto zeroLine = TimeSeriesDecoding::zeros(seriesQuery.name, window, clock());
-            if (series.isEmpty())
-                series.append(zeroLine);
-            else
-                for (auto &one : series)
-                    one = TimeSeriesDecoding::fillingGaps(one, zeroLine, step);
-        }
-        result += series;
+        QList<Series> part = co_await fetchSeries(seriesQuery, resource, window, cancel);
+        result += part;
     }
     co_return result;
+}
+
+QCoro::Task<QList<Series>> GoogleMonitoringSource::fetchSeries(
+    SeriesQuery seriesQuery, Resource resource, TimeWindow window, CancelToken cancel)
+{
+    const int step = window.alignmentSeconds();
+    const auto url = listURL(
+        resource.project, seriesQuery.query, resource.matchValue, std::nullopt, window, step, false, m_endpoint);
+    QList<QJsonObject> pages = co_await getAll(url, maxPagesPerQuery, cancel);
+    // Decoding a few megabytes of points can take longer than a frame: keep it off the UI thread.
+    QFuture<QList<Series>> decoding
+        = QtConcurrent::run(&TimeSeriesDecoding::parse, std::move(pages), seriesQuery.name, seriesQuery.query);
+    QList<Series> series = co_await decoding;
+    cancel.throwIfCancelled();
+    if (!seriesQuery.query.emptyMeansZero)
+        co_return series;
+    const Series zeroLine = TimeSeriesDecoding::zeros(seriesQuery.name, window, clock());
+    if (series.isEmpty()) {
+        series.append(zeroLine);
+    } else {
+        for (auto &one : series)
+            one = TimeSeriesDecoding::fillingGaps(one, zeroLine, step);
+    }
+    co_return series;
 }
 
 QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, CancelToken cancel)
@@ -299,8 +305,8 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
     bool anySucceeded = false;
     std::exception_ptr firstError;
     for (const auto &probe : probes()) {
-        const auto url = listURL(project, std::nullopt, std::nullopt, probe.filter, window, std::nullopt, true,
-                                 m_endpoint);
+        const auto url
+            = listURL(project, std::nullopt, std::nullopt, probe.filter, window, std::nullopt, true, m_endpoint);
         QList<QJsonObject> pages;
         try {
             pages = co_await getAll(url, maxPagesPerProbe, cancel);

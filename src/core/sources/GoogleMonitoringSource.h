@@ -36,12 +36,12 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
 
     // `session` must outlive every call; the application keeps one for the whole run.
-    GoogleMonitoringSource(TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session,
-                           QUrl endpoint = {});
+    GoogleMonitoringSource(
+        TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session, QUrl endpoint = {});
 
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
-    QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window,
-                                     CancelToken cancel = {}) override;
+    QCoro::Task<QList<Series>> fetch(
+        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {}) override;
 
     // The pages of one list request, following page tokens up to maxPages.
     QCoro::Task<QList<QJsonObject>> getAll(QUrl url, int maxPages, CancelToken cancel = {});
@@ -52,9 +52,8 @@ public:
     // The first page's URL of one list request. With no alignment period (or no query) no
     // aggregation is requested.
     static QUrl listURL(const QString &project, const std::optional<MetricQuery> &query,
-                        const std::optional<QString> &matchValue, const std::optional<QString> &filterOverride,
-                        const TimeWindow &window, std::optional<int> alignmentSeconds, bool headersOnly,
-                        const QUrl &endpoint);
+        const std::optional<QString> &matchValue, const std::optional<QString> &filterOverride,
+        const TimeWindow &window, std::optional<int> alignmentSeconds, bool headersOnly, const QUrl &endpoint);
     static QString filter(const MetricQuery &query, const QString &matchValue);
     static QUrl pageURL(const QUrl &url, const std::optional<QString> &token);
     // Percent-encodes every UTF-8 byte outside A–Z a–z 0–9 - . _ ~
@@ -64,6 +63,8 @@ public:
 
 private:
     QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);
+    QCoro::Task<QList<Series>> fetchSeries(
+        SeriesQuery seriesQuery, Resource resource, TimeWindow window, CancelToken cancel);
 
     TokenProvider m_token;
     std::optional<QString> m_userProject;

@@ -32,8 +32,12 @@ bool MonitoringError::isUserProjectRefusal() const
     if (message.contains(u"not found or deleted"))
         return false;
     static constexpr std::array<const char16_t *, 7> refusals{
-        u"serviceusage.services.use",   u"user_project_denied",          u"permission to use project",
-        u"requires billing to be enabled", u"has not been used in project", u"service_disabled",
+        u"serviceusage.services.use",
+        u"user_project_denied",
+        u"permission to use project",
+        u"requires billing to be enabled",
+        u"has not been used in project",
+        u"service_disabled",
         u"is disabled",
     };
     for (const auto *text : refusals) {

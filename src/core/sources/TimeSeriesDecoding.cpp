@@ -41,8 +41,8 @@ std::optional<DataPoint> readPoint(const QJsonValue &pointValue, double scale)
 
 void sortByDate(QList<DataPoint> &points)
 {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const DataPoint &a, const DataPoint &b) { return a.date < b.date; });
+    std::stable_sort(
+        points.begin(), points.end(), [](const DataPoint &a, const DataPoint &b) { return a.date < b.date; });
 }
 
 std::optional<double> parseDecimal(const QString &text)
