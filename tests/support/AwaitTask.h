@@ -15,12 +15,18 @@ namespace nbr::test {
 template <typename T> T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     QEventLoop loop;
-    std::optional<T> result;
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> result;
     std::exception_ptr error;
     bool done = false;
     auto runner = [&]() -> QCoro::Task<> {
         try {
-            result.emplace(co_await std::move(task));
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(task);
+                result.emplace(true);
+            } else {
+                result.emplace(co_await std::move(task));
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -36,7 +42,8 @@ template <typename T> T awaitTask(QCoro::Task<T> task, std::chrono::milliseconds
         std::rethrow_exception(error);
     if (!done)
         throw std::runtime_error("the task did not finish in time");
-    return std::move(*result);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
 
 } // namespace nbr::test

@@ -1,0 +1,250 @@
+#include "GoogleAuth.h"
+
+#include "AuthError.h"
+#include "Endpoints.h"
+#include "LoopbackServer.h"
+#include "NetworkError.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace nbr {
+
+namespace {
+constexpr int tokenTimeoutMSecs = 60'000;
+// Refresh a minute early so a token never expires on its way to Google.
+constexpr double expiryMarginSeconds = 60;
+constexpr double defaultLifetimeSeconds = 3540;
+
+struct DeleteLater {
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+QString stringMember(const QJsonObject &json, const char *name)
+{
+    const auto value = json.value(QLatin1String(name));
+    return value.isString() ? value.toString() : QString();
+}
+} // namespace
+
+const QStringList &GoogleAuth::scopes()
+{
+    static const QStringList list{QStringLiteral("openid"), QStringLiteral("email"),
+                                  QStringLiteral("https://www.googleapis.com/auth/monitoring.read")};
+    return list;
+}
+
+GoogleAuth::GoogleAuth(Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint,
+                       QUrl authorizationEndpoint)
+    : m_keychain(std::move(keychain))
+    , m_session(session)
+    , m_tokenEndpoint(tokenEndpoint.isEmpty() ? Endpoints::oauthToken() : std::move(tokenEndpoint))
+    , m_authorizationEndpoint(authorizationEndpoint.isEmpty() ? Endpoints::oauthAuthorization()
+                                                              : std::move(authorizationEndpoint))
+{
+}
+
+QUrl GoogleAuth::authorizationURL(const OAuthClient &client, const QString &redirect, const PKCE &pkce,
+                                  const QString &state, const QUrl &endpoint)
+{
+    const QList<std::pair<QString, QString>> items{
+        {QStringLiteral("client_id"), client.id},
+        {QStringLiteral("redirect_uri"), redirect},
+        {QStringLiteral("response_type"), QStringLiteral("code")},
+        {QStringLiteral("scope"), scopes().join(u' ')},
+        {QStringLiteral("code_challenge"), pkce.challenge},
+        {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+        {QStringLiteral("access_type"), QStringLiteral("offline")},
+        {QStringLiteral("prompt"), QStringLiteral("consent select_account")},
+        {QStringLiteral("state"), state},
+    };
+    QByteArray query;
+    for (const auto &[name, value] : items) {
+        if (!query.isEmpty())
+            query += '&';
+        query += name.toLatin1() + '=' + QUrl::toPercentEncoding(value);
+    }
+    QUrl url = endpoint;
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+QByteArray GoogleAuth::tokenRequestBody(const QMap<QString, QString> &form)
+{
+    QByteArray body;
+    for (auto it = form.cbegin(); it != form.cend(); ++it) { // QMap iterates in name order
+        if (!body.isEmpty())
+            body += '&';
+        body += it.key().toUtf8() + '=';
+        for (const char32_t c : it.value().toUcs4()) {
+            const QByteArray bytes = QString::fromUcs4(&c, 1).toUtf8();
+            const bool kept = QChar::isLetterOrNumber(c) || c == U'-' || c == U'.' || c == U'_' || c == U'~';
+            if (kept) {
+                body += bytes;
+            } else {
+                for (const char byte : bytes)
+                    body += '%' + QByteArray::number(static_cast<unsigned char>(byte), 16).toUpper().rightJustified(2, '0');
+            }
+        }
+    }
+    return body;
+}
+
+std::optional<QString> GoogleAuth::email(const QString &idToken)
+{
+    const auto pieces = idToken.split(u'.', Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    QString payload = pieces[1];
+    payload.replace(u'-', u'+').replace(u'_', u'/');
+    while (payload.size() % 4 != 0)
+        payload += u'=';
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const auto document = QJsonDocument::fromJson(*decoded);
+    const auto email = document.object().value(QStringLiteral("email"));
+    if (!document.isObject() || !email.isString())
+        return std::nullopt;
+    return email.toString();
+}
+
+AuthError GoogleAuth::denied(const QJsonObject &json)
+{
+    for (const char *name : {"error_description", "error"}) {
+        const auto text = stringMember(json, name);
+        if (json.value(QLatin1String(name)).isString())
+            return AuthError::denied(text);
+    }
+    return AuthError::denied(QStringLiteral("unknown"));
+}
+
+QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
+{
+    if (!m_session)
+        throw NetworkError(QStringLiteral("The app is shutting down."));
+    QNetworkRequest request(m_tokenEndpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(tokenTimeoutMSecs);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_session->post(request, body));
+    co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
+    const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const auto error = reply->error();
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw NetworkError(QStringLiteral("Google did not answer in time."));
+        throw NetworkError(QStringLiteral("Could not reach Google: ") + reply->errorString());
+    }
+    QJsonParseError parseError;
+    const auto document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw AuthError::badResponse(parseError.errorString());
+    if (!document.isObject())
+        throw AuthError::badResponse(QStringLiteral("not JSON"));
+    co_return TokenAnswer{status.toInt(), document.object()};
+}
+
+void GoogleAuth::cacheToken(const QString &account, const QString &token, const QJsonObject &answer)
+{
+    const auto expiresIn = answer.value(QStringLiteral("expires_in"));
+    const double lifetime = expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds;
+    m_cache.insert(account, Access{token, clock().addMSecs(qint64(lifetime * 1000))});
+}
+
+QCoro::Task<QString> GoogleAuth::signIn(OAuthClient client, std::function<void(const QUrl &)> openURL,
+                                        CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    if (!client.isComplete())
+        throw AuthError::noClient();
+    const PKCE pkce;
+    const QString state = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    auto listener = std::make_unique<LoopbackServer>(state);
+    // The listener closes on every way out, so its port never stays open.
+    const auto closeListener = qScopeGuard([&listener] { listener->cancel(); });
+    const quint16 port = co_await listener->start();
+    const QString redirect = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+    openURL(authorizationURL(client, redirect, pkce, state, m_authorizationEndpoint));
+
+    const auto parameters = co_await listener->waitForRedirect(redirectTimeout, cancel);
+    if (parameters.contains(QStringLiteral("error")))
+        throw AuthError::denied(parameters.value(QStringLiteral("error")));
+    if (parameters.value(QStringLiteral("state")) != state || !parameters.contains(QStringLiteral("code")))
+        throw AuthError::badResponse(QStringLiteral("state or code missing"));
+    co_return co_await exchange(client, parameters.value(QStringLiteral("code")), pkce.verifier, redirect);
+}
+
+QCoro::Task<QString> GoogleAuth::exchange(OAuthClient client, QString code, QString verifier, QString redirect)
+{
+    const QMap<QString, QString> form{
+        {QStringLiteral("client_id"), client.id},         {QStringLiteral("client_secret"), client.secret},
+        {QStringLiteral("code"), code},                   {QStringLiteral("code_verifier"), verifier},
+        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+        {QStringLiteral("redirect_uri"), redirect},
+    };
+    const TokenAnswer answer = co_await postRaw(tokenRequestBody(form));
+    if (answer.status != 200)
+        throw denied(answer.json);
+    const auto refreshToken = stringMember(answer.json, "refresh_token");
+    const auto accessToken = stringMember(answer.json, "access_token");
+    const auto idToken = stringMember(answer.json, "id_token");
+    const auto account = email(idToken);
+    if (refreshToken.isNull() || accessToken.isNull() || idToken.isNull() || !account)
+        throw AuthError::badResponse(QStringLiteral("tokens missing"));
+    co_await m_keychain.set(refreshToken, *account);
+    cacheToken(*account, accessToken, answer.json);
+    co_return *account;
+}
+
+QCoro::Task<QString> GoogleAuth::accessToken(QString account, OAuthClient client)
+{
+    const auto self = shared_from_this();
+    const auto cached = m_cache.constFind(account);
+    if (cached != m_cache.cend() && cached->expires > clock())
+        co_return cached->token;
+
+    const std::optional<QString> refreshToken = co_await m_keychain.get(account);
+    if (!refreshToken)
+        throw AuthError::notSignedIn(account);
+    const QMap<QString, QString> form{
+        {QStringLiteral("client_id"), client.id},
+        {QStringLiteral("client_secret"), client.secret},
+        {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+        {QStringLiteral("refresh_token"), *refreshToken},
+    };
+    const TokenAnswer answer = co_await postRaw(tokenRequestBody(form));
+    if (answer.status == 200) {
+        const auto token = answer.json.value(QStringLiteral("access_token"));
+        if (!token.isString())
+            throw AuthError::notSignedIn(account);
+        cacheToken(account, token.toString(), answer.json);
+        co_return token.toString();
+    }
+    if (stringMember(answer.json, "error") == u"invalid_grant") {
+        // Google revoked this grant. Forget it, unless a newer sign-in already stored another one.
+        const std::optional<QString> stored = co_await m_keychain.get(account);
+        if (stored == refreshToken) {
+            co_await m_keychain.remove(account);
+            m_cache.remove(account);
+        }
+        throw AuthError::notSignedIn(account);
+    }
+    throw denied(answer.json);
+}
+
+QCoro::Task<void> GoogleAuth::signOut(QString account)
+{
+    const auto self = shared_from_this();
+    m_cache.remove(account);
+    co_await m_keychain.remove(account);
+}
+
+} // namespace nbr

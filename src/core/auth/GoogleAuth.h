@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Cancellation.h"
+#include "Keychain.h"
+#include "OAuthClient.h"
+#include "PKCE.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace nbr {
+
+class AuthError;
+
+// Google sign-in for an installed app (authorization code, loopback redirect, PKCE) and the
+// tokens of every signed-in account: refresh tokens in the keychain, access tokens in memory.
+// Runs on the main thread's event loop, so its operations never overlap except while awaiting.
+// Hold it by std::shared_ptr: each call keeps it alive until the call completes.
+class GoogleAuth : public std::enable_shared_from_this<GoogleAuth>
+{
+public:
+    struct Access {
+        QString token;
+        QDateTime expires;
+    };
+
+    static const QStringList &scopes();
+    static constexpr std::chrono::seconds redirectTimeout{300};
+
+    GoogleAuth(Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint = {},
+               QUrl authorizationEndpoint = {});
+
+    // Runs the browser sign-in and returns the account (the ID token's e-mail address). openURL
+    // must return at once.
+    QCoro::Task<QString> signIn(OAuthClient client, std::function<void(const QUrl &)> openURL,
+                                CancelToken cancel = {});
+    QCoro::Task<QString> accessToken(QString account, OAuthClient client);
+    // Forgets the account here and in the keychain; tells Google nothing.
+    QCoro::Task<void> signOut(QString account);
+
+    const Keychain &keychain() const { return m_keychain; }
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+
+    static QUrl authorizationURL(const OAuthClient &client, const QString &redirect, const PKCE &pkce,
+                                 const QString &state, const QUrl &endpoint);
+    // Pairs sorted by name, values percent-encoded (letters, digits and -._~ stay).
+    static QByteArray tokenRequestBody(const QMap<QString, QString> &form);
+    static std::optional<QString> email(const QString &idToken);
+    static AuthError denied(const QJsonObject &json);
+
+private:
+    struct TokenAnswer {
+        int status = 0;
+        QJsonObject json;
+    };
+    QCoro::Task<TokenAnswer> postRaw(QByteArray body);
+    QCoro::Task<QString> exchange(OAuthClient client, QString code, QString verifier, QString redirect);
+    void cacheToken(const QString &account, const QString &token, const QJsonObject &answer);
+
+    Keychain m_keychain;
+    QPointer<QNetworkAccessManager> m_session;
+    QUrl m_tokenEndpoint;
+    QUrl m_authorizationEndpoint;
+    QHash<QString, Access> m_cache;
+};
+
+} // namespace nbr

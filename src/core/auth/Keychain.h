@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace nbr {
+
+// The secret store could not keep or read a secret (no Secret Service running, access denied).
+// Secrets are never written anywhere else instead.
+class KeychainError : public Error
+{
+public:
+    KeychainError(int status, const QString &detail);
+    int status() const { return m_status; }
+
+private:
+    int m_status;
+};
+
+// Generic-password items of the system's secret store (Secret Service on Linux, Keychain on
+// macOS), keyed by (service, account), holding UTF-8 text.
+class Keychain
+{
+public:
+    explicit Keychain(QString service) : m_service(std::move(service)) {}
+
+    QString service() const { return m_service; }
+
+    // Nothing when there is no item or the store cannot be read (the reason is logged).
+    QCoro::Task<std::optional<QString>> get(QString account) const;
+    // Adds or replaces the item. Throws KeychainError.
+    QCoro::Task<void> set(QString value, QString account) const;
+    // Deletes the item; a missing item or a failure is only logged.
+    QCoro::Task<void> remove(QString account) const;
+
+private:
+    QString m_service;
+};
+
+} // namespace nbr

@@ -1,0 +1,164 @@
+#include "LoopbackServer.h"
+
+#include "AuthError.h"
+#include "NetworkError.h"
+
+#include <QCoroSignal>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace nbr {
+
+namespace {
+constexpr qint64 maxRequestBytes = 16384;
+
+const QString signedInPage = QStringLiteral("Signed in. You can close this tab and go back to Nimbrel.");
+const QString unfinishedPage = QStringLiteral("Sign-in did not finish. You can close this tab.");
+const QString foreignPage = QStringLiteral("This link is not for the current sign-in.");
+} // namespace
+
+LoopbackServer::LoopbackServer(QString expectedState, QObject *parent)
+    : QObject(parent)
+    , m_expectedState(std::move(expectedState))
+{
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, [this] { fail(std::make_exception_ptr(AuthError::cancelled())); });
+    connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+        while (auto *socket = m_listener.nextPendingConnection()) {
+            socket->setParent(this);
+            handle(socket);
+        }
+    });
+}
+
+LoopbackServer::~LoopbackServer()
+{
+    m_listener.close();
+}
+
+QByteArray LoopbackServer::response(const QByteArray &status, const QString &body)
+{
+    const QByteArray page = "<!doctype html><meta charset=utf-8><title>Nimbrel</title><body style=\"font: 15px "
+                            "-apple-system; margin: 3em\">"
+                            + body.toUtf8() + "</body>";
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+           + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+}
+
+QCoro::Task<quint16> LoopbackServer::start()
+{
+    if (m_settled)
+        throw AuthError::cancelled();
+    if (!m_listener.isListening() && !m_listener.listen(QHostAddress::LocalHost, 0))
+        throw NetworkError(QStringLiteral("Could not listen for the sign-in: ") + m_listener.errorString());
+    co_return m_listener.serverPort();
+}
+
+QCoro::Task<LoopbackServer::Parameters> LoopbackServer::waitForRedirect(std::chrono::milliseconds timeout,
+                                                                         CancelToken cancel)
+{
+    if (m_waiting)
+        throw AuthError::cancelled();
+    if (!m_settled) {
+        m_waiting = true;
+        m_timeout.start(timeout);
+        QMetaObject::Connection onCancel;
+        if (cancel.notifier())
+            onCancel = connect(static_cast<detail::CancellationState *>(cancel.notifier()),
+                               &detail::CancellationState::cancelRequested, this, &LoopbackServer::cancel);
+        if (cancel.isCancelled())
+            this->cancel();
+        if (!m_settled)
+            co_await qCoro(this, &LoopbackServer::settled);
+        disconnect(onCancel);
+        m_waiting = false;
+    }
+    if (m_error)
+        std::rethrow_exception(m_error);
+    co_return m_parameters;
+}
+
+void LoopbackServer::cancel()
+{
+    fail(std::make_exception_ptr(AuthError::cancelled()));
+}
+
+void LoopbackServer::handle(QTcpSocket *socket)
+{
+    // One read, judged on its own: a request line cut short is not waited for.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        socket->disconnect(this);
+        const QByteArray bytes = socket->read(maxRequestBytes);
+        QString text = QString::fromUtf8(bytes);
+        if (text.contains(QChar::ReplacementCharacter))
+            text.clear();
+        QString requestLine;
+        for (const auto &piece : text.split(QStringLiteral("\r\n"))) {
+            if (!piece.isEmpty()) {
+                requestLine = piece;
+                break;
+            }
+        }
+        const QString target = requestLine.split(u' ').value(1);
+        const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
+        const auto items = url.isValid() ? QUrlQuery(url).queryItems(QUrl::FullyDecoded) : QList<std::pair<QString, QString>>{};
+
+        QByteArray answer;
+        std::optional<Parameters> outcome;
+        const auto named = [&](const char *name) {
+            return std::any_of(items.cbegin(), items.cend(),
+                               [&](const auto &item) { return item.first == QLatin1String(name); });
+        };
+        if (!named("code") && !named("error")) {
+            answer = response("404 Not Found", QString());
+        } else {
+            Parameters parameters;
+            for (const auto &[name, value] : items)
+                parameters.insert(name, value);
+            if (parameters.contains(QStringLiteral("state")) && parameters.value(QStringLiteral("state")) == m_expectedState) {
+                answer = response("200 OK", parameters.contains(QStringLiteral("code")) ? signedInPage : unfinishedPage);
+                outcome = parameters;
+            } else {
+                answer = response("400 Bad Request", foreignPage);
+            }
+        }
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+            if (socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write(answer);
+        if (outcome)
+            finish(*outcome);
+    });
+}
+
+void LoopbackServer::finish(Parameters parameters)
+{
+    if (m_settled)
+        return;
+    m_parameters = std::move(parameters);
+    m_settled = true;
+    stopListening();
+    Q_EMIT settled();
+}
+
+void LoopbackServer::fail(std::exception_ptr error)
+{
+    if (m_settled)
+        return;
+    m_error = std::move(error);
+    m_settled = true;
+    stopListening();
+    Q_EMIT settled();
+}
+
+void LoopbackServer::stopListening()
+{
+    m_timeout.stop();
+    // Connections already accepted finish their own exchange.
+    m_listener.close();
+}
+
+} // namespace nbr
