@@ -38,22 +38,22 @@ QString stringMember(const QJsonObject &json, const char *name)
 const QStringList &GoogleAuth::scopes()
 {
     static const QStringList list{QStringLiteral("openid"), QStringLiteral("email"),
-                                  QStringLiteral("https://www.googleapis.com/auth/monitoring.read")};
+        QStringLiteral("https://www.googleapis.com/auth/monitoring.read")};
     return list;
 }
 
-GoogleAuth::GoogleAuth(Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint,
-                       QUrl authorizationEndpoint)
+GoogleAuth::GoogleAuth(
+    Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint, QUrl authorizationEndpoint)
     : m_keychain(std::move(keychain))
     , m_session(session)
     , m_tokenEndpoint(tokenEndpoint.isEmpty() ? Endpoints::oauthToken() : std::move(tokenEndpoint))
-    , m_authorizationEndpoint(authorizationEndpoint.isEmpty() ? Endpoints::oauthAuthorization()
-                                                              : std::move(authorizationEndpoint))
+    , m_authorizationEndpoint(
+          authorizationEndpoint.isEmpty() ? Endpoints::oauthAuthorization() : std::move(authorizationEndpoint))
 {
 }
 
-QUrl GoogleAuth::authorizationURL(const OAuthClient &client, const QString &redirect, const PKCE &pkce,
-                                  const QString &state, const QUrl &endpoint)
+QUrl GoogleAuth::authorizationURL(
+    const OAuthClient &client, const QString &redirect, const PKCE &pkce, const QString &state, const QUrl &endpoint)
 {
     const QList<std::pair<QString, QString>> items{
         {QStringLiteral("client_id"), client.id},
@@ -91,7 +91,8 @@ QByteArray GoogleAuth::tokenRequestBody(const QMap<QString, QString> &form)
                 body += bytes;
             } else {
                 for (const char byte : bytes)
-                    body += '%' + QByteArray::number(static_cast<unsigned char>(byte), 16).toUpper().rightJustified(2, '0');
+                    body += '%'
+                        + QByteArray::number(static_cast<unsigned char>(byte), 16).toUpper().rightJustified(2, '0');
             }
         }
     }
@@ -159,8 +160,8 @@ void GoogleAuth::cacheToken(const QString &account, const QString &token, const 
     m_cache.insert(account, Access{token, clock().addMSecs(qint64(lifetime * 1000))});
 }
 
-QCoro::Task<QString> GoogleAuth::signIn(OAuthClient client, std::function<void(const QUrl &)> openURL,
-                                        CancelToken cancel)
+QCoro::Task<QString> GoogleAuth::signIn(
+    OAuthClient client, std::function<void(const QUrl &)> openURL, CancelToken cancel)
 {
     const auto self = shared_from_this();
     if (!client.isComplete())
@@ -185,8 +186,10 @@ QCoro::Task<QString> GoogleAuth::signIn(OAuthClient client, std::function<void(c
 QCoro::Task<QString> GoogleAuth::exchange(OAuthClient client, QString code, QString verifier, QString redirect)
 {
     const QMap<QString, QString> form{
-        {QStringLiteral("client_id"), client.id},         {QStringLiteral("client_secret"), client.secret},
-        {QStringLiteral("code"), code},                   {QStringLiteral("code_verifier"), verifier},
+        {QStringLiteral("client_id"), client.id},
+        {QStringLiteral("client_secret"), client.secret},
+        {QStringLiteral("code"), code},
+        {QStringLiteral("code_verifier"), verifier},
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
         {QStringLiteral("redirect_uri"), redirect},
     };

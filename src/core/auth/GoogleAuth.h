@@ -35,13 +35,12 @@ public:
     static const QStringList &scopes();
     static constexpr std::chrono::seconds redirectTimeout{300};
 
-    GoogleAuth(Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint = {},
-               QUrl authorizationEndpoint = {});
+    GoogleAuth(
+        Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint = {}, QUrl authorizationEndpoint = {});
 
     // Runs the browser sign-in and returns the account (the ID token's e-mail address). openURL
     // must return at once.
-    QCoro::Task<QString> signIn(OAuthClient client, std::function<void(const QUrl &)> openURL,
-                                CancelToken cancel = {});
+    QCoro::Task<QString> signIn(OAuthClient client, std::function<void(const QUrl &)> openURL, CancelToken cancel = {});
     QCoro::Task<QString> accessToken(QString account, OAuthClient client);
     // Forgets the account here and in the keychain; tells Google nothing.
     QCoro::Task<void> signOut(QString account);
@@ -50,7 +49,7 @@ public:
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 
     static QUrl authorizationURL(const OAuthClient &client, const QString &redirect, const PKCE &pkce,
-                                 const QString &state, const QUrl &endpoint);
+        const QString &state, const QUrl &endpoint);
     // Pairs sorted by name, values percent-encoded (letters, digits and -._~ stay).
     static QByteArray tokenRequestBody(const QMap<QString, QString> &form);
     static std::optional<QString> email(const QString &idToken);

@@ -11,7 +11,7 @@ namespace nbr {
 
 KeychainError::KeychainError(int status, const QString &detail)
     : Error(QStringLiteral("The system keychain could not store the secret (") + QString::number(status)
-            + QStringLiteral("): ") + detail)
+        + QStringLiteral("): ") + detail)
     , m_status(status)
 {
 }
@@ -19,8 +19,7 @@ KeychainError::KeychainError(int status, const QString &detail)
 namespace {
 // Runs a job to its end. Auto-delete is off so the finished signal cannot be missed, and the job
 // is released here on every path.
-template <typename JobType>
-QCoro::Task<std::unique_ptr<JobType>> run(std::unique_ptr<JobType> job)
+template <typename JobType> QCoro::Task<std::unique_ptr<JobType>> run(std::unique_ptr<JobType> job)
 {
     job->setAutoDelete(false);
     job->start();

@@ -26,7 +26,10 @@ private:
 class Keychain
 {
 public:
-    explicit Keychain(QString service) : m_service(std::move(service)) {}
+    explicit Keychain(QString service)
+        : m_service(std::move(service))
+    {
+    }
 
     QString service() const { return m_service; }
 

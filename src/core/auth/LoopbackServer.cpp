@@ -41,9 +41,9 @@ QByteArray LoopbackServer::response(const QByteArray &status, const QString &bod
 {
     const QByteArray page = "<!doctype html><meta charset=utf-8><title>Nimbrel</title><body style=\"font: 15px "
                             "-apple-system; margin: 3em\">"
-                            + body.toUtf8() + "</body>";
+        + body.toUtf8() + "</body>";
     return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-           + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+        + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
 }
 
 QCoro::Task<quint16> LoopbackServer::start()
@@ -55,8 +55,8 @@ QCoro::Task<quint16> LoopbackServer::start()
     co_return m_listener.serverPort();
 }
 
-QCoro::Task<LoopbackServer::Parameters> LoopbackServer::waitForRedirect(std::chrono::milliseconds timeout,
-                                                                         CancelToken cancel)
+QCoro::Task<LoopbackServer::Parameters> LoopbackServer::waitForRedirect(
+    std::chrono::milliseconds timeout, CancelToken cancel)
 {
     if (m_waiting)
         throw AuthError::cancelled();
@@ -66,7 +66,7 @@ QCoro::Task<LoopbackServer::Parameters> LoopbackServer::waitForRedirect(std::chr
         QMetaObject::Connection onCancel;
         if (cancel.notifier())
             onCancel = connect(static_cast<detail::CancellationState *>(cancel.notifier()),
-                               &detail::CancellationState::cancelRequested, this, &LoopbackServer::cancel);
+                &detail::CancellationState::cancelRequested, this, &LoopbackServer::cancel);
         if (cancel.isCancelled())
             this->cancel();
         if (!m_settled)
@@ -76,7 +76,8 @@ QCoro::Task<LoopbackServer::Parameters> LoopbackServer::waitForRedirect(std::chr
     }
     if (m_error)
         std::rethrow_exception(m_error);
-    co_return m_parameters;
+    // A copy: QCoro's co_return moves from any non-const lvalue, and the outcome must stay for later waiters.
+    co_return Parameters(m_parameters);
 }
 
 void LoopbackServer::cancel()
@@ -102,13 +103,14 @@ void LoopbackServer::handle(QTcpSocket *socket)
         }
         const QString target = requestLine.split(u' ').value(1);
         const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
-        const auto items = url.isValid() ? QUrlQuery(url).queryItems(QUrl::FullyDecoded) : QList<std::pair<QString, QString>>{};
+        const auto items
+            = url.isValid() ? QUrlQuery(url).queryItems(QUrl::FullyDecoded) : QList<std::pair<QString, QString>>{};
 
         QByteArray answer;
         std::optional<Parameters> outcome;
         const auto named = [&](const char *name) {
-            return std::any_of(items.cbegin(), items.cend(),
-                               [&](const auto &item) { return item.first == QLatin1String(name); });
+            return std::any_of(
+                items.cbegin(), items.cend(), [&](const auto &item) { return item.first == QLatin1String(name); });
         };
         if (!named("code") && !named("error")) {
             answer = response("404 Not Found", QString());
@@ -116,8 +118,10 @@ void LoopbackServer::handle(QTcpSocket *socket)
             Parameters parameters;
             for (const auto &[name, value] : items)
                 parameters.insert(name, value);
-            if (parameters.contains(QStringLiteral("state")) && parameters.value(QStringLiteral("state")) == m_expectedState) {
-                answer = response("200 OK", parameters.contains(QStringLiteral("code")) ? signedInPage : unfinishedPage);
+            if (parameters.contains(QStringLiteral("state"))
+                && parameters.value(QStringLiteral("state")) == m_expectedState) {
+                answer
+                    = response("200 OK", parameters.contains(QStringLiteral("code")) ? signedInPage : unfinishedPage);
                 outcome = parameters;
             } else {
                 answer = response("400 Bad Request", foreignPage);

@@ -1,0 +1,302 @@
+#include "AuthError.h"
+#include "AwaitTask.h"
+#include "FakeGoogle.h"
+#include "GoogleAuth.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrlQuery>
+#include <QUuid>
+
+using namespace nbr;
+using nbr::test::awaitTask;
+using nbr::test::FakeGoogle;
+using nbr::test::FakeResponse;
+using nbr::test::RecordedRequest;
+
+namespace {
+const OAuthClient client{QStringLiteral("client-1.apps"), QStringLiteral("shh-secret")};
+const QString account = QStringLiteral("ops@example.com");
+
+QString idTokenFor(const QString &email)
+{
+    const auto payload = QJsonDocument(QJsonObject{{"email", email}, {"sub", "1"}}).toJson(QJsonDocument::Compact);
+    return QStringLiteral("eyJhbGciOiJSUzI1NiJ9.")
+        + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+        + QStringLiteral(".signature");
+}
+
+QMap<QString, QString> formOf(const RecordedRequest &request)
+{
+    QMap<QString, QString> form;
+    for (const auto &pair : request.body.split('&')) {
+        const auto eq = pair.indexOf('=');
+        form.insert(
+            QString::fromUtf8(pair.left(eq)), QString::fromUtf8(QByteArray::fromPercentEncoding(pair.mid(eq + 1))));
+    }
+    return form;
+}
+} // namespace
+
+class TestGoogleAuth : public QObject
+{
+    Q_OBJECT
+
+    QNetworkAccessManager m_session;
+    std::unique_ptr<FakeGoogle> m_google;
+    std::shared_ptr<GoogleAuth> m_auth;
+    QDateTime m_now;
+    std::unique_ptr<Keychain> m_keychain;
+    // The refresh token the fake token endpoint hands out at the next code exchange.
+    QJsonObject m_tokenAnswer;
+
+    QUrl endpoint(const char *path) const
+    {
+        auto url = m_google->url();
+        url.setPath(QString::fromLatin1(path));
+        return url;
+    }
+
+    // Plays the browser: follows the authorization URL to the fake consent page, which redirects
+    // to the loopback listener with a code and the state.
+    std::function<void(const QUrl &)> browser()
+    {
+        return [this](const QUrl &url) {
+            auto *reply = m_session.get(QNetworkRequest(url));
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_google = std::make_unique<FakeGoogle>();
+        m_now = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+        // A service of its own per test keeps runs apart in the shared keyring.
+        m_keychain = std::make_unique<Keychain>(
+            QStringLiteral("dev.nimbrel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        m_auth
+            = std::make_shared<GoogleAuth>(*m_keychain, &m_session, endpoint("/token"), endpoint("/o/oauth2/v2/auth"));
+        m_auth->clock = [this] { return m_now; };
+        m_tokenAnswer = {{"access_token", "ya29.first"}, {"expires_in", 3599}, {"refresh_token", "1//refresh-a"},
+            {"id_token", idTokenFor(account)}, {"token_type", "Bearer"}};
+        m_google->setHandler([this](const RecordedRequest &request) {
+            if (request.path == "/o/oauth2/v2/auth") {
+                const QUrlQuery query(QString::fromLatin1(request.query));
+                QUrl back(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+                back.setQuery(QStringLiteral("code=4/0Acode&scope=email&state=") + query.queryItemValue("state"));
+                return FakeResponse::redirect(back);
+            }
+            return FakeResponse::json(m_tokenAnswer);
+        });
+    }
+
+    void cleanup() { awaitTask(m_keychain->remove(account)); }
+
+    void wholeSignIn()
+    {
+        const auto signedIn = awaitTask(m_auth->signIn(client, browser()));
+        QCOMPARE(signedIn, account);
+
+        QCOMPARE(m_google->requests().size(), 2);
+        const auto &consent = m_google->requests()[0];
+        const QUrlQuery consentQuery(QString::fromLatin1(consent.query));
+        const auto redirect = consentQuery.queryItemValue("redirect_uri", QUrl::FullyDecoded);
+        QVERIFY(redirect.startsWith(u"http://127.0.0.1:"));
+        QCOMPARE(consentQuery.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
+
+        const auto &exchange = m_google->requests()[1];
+        QCOMPARE(exchange.method, QByteArray("POST"));
+        QCOMPARE(exchange.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(formOf(exchange).keys(),
+            (QStringList{"client_id", "client_secret", "code", "code_verifier", "grant_type", "redirect_uri"}));
+        QVERIFY(exchange.body.startsWith(
+            "client_id=client-1.apps&client_secret=shh-secret&code=4%2F0Acode&code_verifier="));
+        const QByteArray tail = "&grant_type=authorization_code&redirect_uri=http%3A%2F%2F127.0.0.1%3A"
+            + redirect.section(u':', 2).toLatin1();
+        QVERIFY(exchange.body.endsWith(tail));
+        // The verifier matches the challenge the browser saw.
+        QCOMPARE(
+            PKCE(formOf(exchange).value("code_verifier")).challenge, consentQuery.queryItemValue("code_challenge"));
+
+        // The refresh token is in the real secret store; the access token is cached.
+        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//refresh-a")));
+        QCOMPARE(awaitTask(m_auth->accessToken(account, client)), QStringLiteral("ya29.first"));
+        QCOMPARE(m_google->requests().size(), 2);
+    }
+
+    void signInFailures_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("no e-mail in the id token") << QJsonObject{{"access_token", "a"}, {"refresh_token", "r"},
+            {"id_token", "h.e30.s"}} << 200 << "Google's answer could not be read: tokens missing";
+        QTest::newRow("no refresh token") << QJsonObject{{"access_token", "a"}, {"id_token", idTokenFor(account)}}
+                                          << 200 << "Google's answer could not be read: tokens missing";
+        QTest::newRow("refused exchange")
+            << QJsonObject{{"error", "invalid_grant"}, {"error_description", "Bad Request"}} << 400
+            << "Google did not allow the sign-in: Bad Request";
+    }
+
+    void signInFailures()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(int, status);
+        QFETCH(QString, description);
+        m_google->setHandler([&](const RecordedRequest &request) {
+            if (request.path == "/o/oauth2/v2/auth") {
+                const QUrlQuery query(QString::fromLatin1(request.query));
+                QUrl back(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+                back.setQuery(QStringLiteral("code=c&state=") + query.queryItemValue("state"));
+                return FakeResponse::redirect(back);
+            }
+            return FakeResponse::json(answer, status);
+        });
+        try {
+            awaitTask(m_auth->signIn(client, browser()));
+            QFAIL("no error");
+        } catch (const AuthError &error) {
+            QCOMPARE(error.description(), description);
+            // Nothing secret reaches the text the user sees.
+            QVERIFY(!error.description().contains(client.secret));
+        }
+        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+    }
+
+    void incompleteClient()
+    {
+        bool opened = false;
+        try {
+            awaitTask(m_auth->signIn({QStringLiteral("id"), QString()}, [&](const QUrl &) { opened = true; }));
+            QFAIL("no error");
+        } catch (const AuthError &error) {
+            QCOMPARE(error.kind(), AuthError::Kind::noClient);
+        }
+        QVERIFY(!opened);
+    }
+
+    void cancelledSignInClosesTheListener()
+    {
+        QUrl opened;
+        const auto token = CancelToken::make();
+        auto task = m_auth->signIn(
+            client, [&](const QUrl &url) { opened = url; }, token);
+        QVERIFY(opened.isValid());
+        token.cancel();
+        try {
+            awaitTask(std::move(task));
+            QFAIL("no error");
+        } catch (const AuthError &error) {
+            QCOMPARE(error.description(), QStringLiteral("Sign-in was cancelled."));
+        }
+        // Nothing listens on the redirect port any more.
+        QTcpSocket probe;
+        const QUrl redirect(QUrlQuery(opened).queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        probe.connectToHost(QHostAddress::LocalHost, quint16(redirect.port()));
+        QVERIFY(!probe.waitForConnected(1000));
+    }
+
+    void refreshLifetimes_data()
+    {
+        QTest::addColumn<QJsonValue>("expiresIn");
+        QTest::addColumn<int>("lifetime");
+        QTest::newRow("3599 s") << QJsonValue(3599) << 3539;
+        QTest::newRow("missing") << QJsonValue() << 3540;
+        QTest::newRow("not a number") << QJsonValue("3599") << 3540;
+    }
+
+    void refreshLifetimes()
+    {
+        QFETCH(QJsonValue, expiresIn);
+        QFETCH(int, lifetime);
+        awaitTask(m_keychain->set(QStringLiteral("1//stored"), account));
+        m_tokenAnswer = {{"access_token", "ya29.refreshed"}};
+        if (!expiresIn.isUndefined())
+            m_tokenAnswer.insert("expires_in", expiresIn);
+        QCOMPARE(awaitTask(m_auth->accessToken(account, client)), QStringLiteral("ya29.refreshed"));
+        QCOMPARE(formOf(m_google->requests().constLast()),
+            (QMap<QString, QString>{{"client_id", client.id}, {"client_secret", client.secret},
+                {"grant_type", "refresh_token"}, {"refresh_token", "1//stored"}}));
+        const auto start = m_now;
+        m_now = start.addSecs(lifetime - 1); // still good a second before it expires
+        awaitTask(m_auth->accessToken(account, client));
+        QCOMPARE(m_google->requests().size(), 1);
+        m_now = start.addSecs(lifetime + 1);
+        awaitTask(m_auth->accessToken(account, client));
+        QCOMPARE(m_google->requests().size(), 2);
+    }
+
+    void revokedGrantIsForgotten()
+    {
+        awaitTask(m_keychain->set(QStringLiteral("1//old"), account));
+        m_google->setHandler([](const RecordedRequest &) {
+            return FakeResponse::json(
+                {{"error", "invalid_grant"}, {"error_description", "Token has been expired or revoked."}}, 400);
+        });
+        QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
+        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        try {
+            awaitTask(m_auth->accessToken(account, client));
+            QFAIL("no error");
+        } catch (const AuthError &error) {
+            QCOMPARE(error.kind(), AuthError::Kind::notSignedIn);
+        }
+        QCOMPARE(m_google->requests().size(), 1); // the second call sent nothing
+    }
+
+    void revokedGrantSparesANewerToken()
+    {
+        awaitTask(m_keychain->set(QStringLiteral("1//old"), account));
+        m_google->setHandler([this](const RecordedRequest &) {
+            // Another sign-in stores a new token while the refresh is on its way.
+            awaitTask(m_keychain->set(QStringLiteral("1//new"), account));
+            return FakeResponse::json({{"error", "invalid_grant"}}, 400);
+        });
+        QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
+        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//new")));
+    }
+
+    void refusedClient()
+    {
+        awaitTask(m_keychain->set(QStringLiteral("1//r"), account));
+        m_google->setHandler([](const RecordedRequest &) {
+            return FakeResponse::json(
+                {{"error", "invalid_client"}, {"error_description", "The OAuth client was not found."}}, 401);
+        });
+        try {
+            awaitTask(m_auth->accessToken(account, client));
+            QFAIL("no error");
+        } catch (const AuthError &error) {
+            QCOMPARE(error.description(),
+                QStringLiteral("Google did not allow the sign-in: The OAuth client was not found."));
+        }
+        // Not a revoked grant: the refresh token stays for the next try.
+        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//r")));
+    }
+
+    void signOutForgets()
+    {
+        awaitTask(m_auth->signIn(client, browser()));
+        awaitTask(m_auth->signOut(account));
+        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
+        // Never signed in: quietly nothing.
+        awaitTask(m_auth->signOut(QStringLiteral("nobody@example.com")));
+    }
+
+    void keychainReplaces()
+    {
+        awaitTask(m_keychain->set(QStringLiteral("one"), account));
+        awaitTask(m_keychain->set(QStringLiteral("two"), account));
+        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("two")));
+        const Keychain other(m_keychain->service() + QStringLiteral(".other"));
+        QCOMPARE(awaitTask(other.get(account)), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGoogleAuth)
+#include "tst_googleauth.moc"
