@@ -180,7 +180,8 @@ QCoro::Task<QString> GoogleAuth::signIn(
         throw AuthError::denied(parameters.value(QStringLiteral("error")));
     if (parameters.value(QStringLiteral("state")) != state || !parameters.contains(QStringLiteral("code")))
         throw AuthError::badResponse(QStringLiteral("state or code missing"));
-    co_return co_await exchange(client, parameters.value(QStringLiteral("code")), pkce.verifier, redirect);
+    const QString code = parameters.value(QStringLiteral("code"));
+    co_return co_await exchange(client, code, pkce.verifier, redirect);
 }
 
 QCoro::Task<QString> GoogleAuth::exchange(OAuthClient client, QString code, QString verifier, QString redirect)

@@ -33,7 +33,6 @@ public:
     };
 
     static const QStringList &scopes();
-    static constexpr std::chrono::seconds redirectTimeout{300};
 
     GoogleAuth(
         Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint = {}, QUrl authorizationEndpoint = {});
@@ -47,6 +46,8 @@ public:
 
     const Keychain &keychain() const { return m_keychain; }
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Five minutes for the user to finish in the browser.
+    std::chrono::milliseconds redirectTimeout = std::chrono::minutes(5);
 
     static QUrl authorizationURL(const OAuthClient &client, const QString &redirect, const PKCE &pkce,
         const QString &state, const QUrl &endpoint);

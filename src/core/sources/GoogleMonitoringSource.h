@@ -46,6 +46,8 @@ public:
     // The pages of one list request, following page tokens up to maxPages.
     QCoro::Task<QList<QJsonObject>> getAll(QUrl url, int maxPages, CancelToken cancel = {});
 
+    const std::optional<QString> &userProject() const { return m_userProject; }
+
     // Tests shorten the inactivity time-out; Google's answers get 60 s.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 

@@ -1,0 +1,170 @@
+#include "AppModel.h"
+
+#include "BuildConfig.h"
+#include "Logging.h"
+#include "WorkspaceStore.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace nbr {
+
+AppModel::Environment AppModel::Environment::standard(QNetworkAccessManager *network)
+{
+    Environment env;
+    env.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    env.workspacePath = WorkspaceStore::defaultURL();
+    env.settings = std::make_shared<QSettings>(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel"));
+    env.network = network;
+    env.keychain = Keychain(QString::fromLatin1(BuildConfig::appID) + QStringLiteral(".google"));
+    env.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    // Build configuration: empty means absent.
+    if (const auto id = QString::fromLatin1(BuildConfig::googleClientID); !id.isEmpty())
+        env.bundledClientID = id;
+    if (const auto secret = QString::fromLatin1(BuildConfig::googleClientSecret); !secret.isEmpty())
+        env.bundledClientSecret = secret;
+    env.earlyPreview = BuildConfig::earlyPreview;
+    return env;
+}
+
+AppModel::AppModel(Environment environment, QObject *parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+{
+    if (!m_env.clock)
+        m_env.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_env.settings)
+        m_env.settings = std::make_shared<QSettings>(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel"));
+    if (!m_env.keychain)
+        m_env.keychain = Keychain(QString::fromLatin1(BuildConfig::appID) + QStringLiteral(".google"));
+    m_now = m_env.clock();
+    m_demo = std::make_shared<DemoSource>(m_now, m_env.timeZone, m_env.clock);
+    m_auth = m_env.auth ? m_env.auth : std::make_shared<GoogleAuth>(*m_env.keychain, m_env.network);
+    loadWorkspace();
+    loadClient();
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::loadWorkspace()
+{
+    if (m_env.workspacePath.isEmpty())
+        return;
+    const auto loaded = WorkspaceStore::loadRecovering(m_env.workspacePath, m_env.clock(), m_env.timeZone);
+    m_workspace = loaded.workspace;
+    if (!loaded.setAside)
+        return;
+    if (*loaded.setAside == m_env.workspacePath) {
+        // The unreadable file is still in place: saving would overwrite it with an empty workspace.
+        m_saveBlocked = true;
+        m_workspaceWarning = QStringLiteral("Your saved workspace could not be read, and it could not be moved aside "
+                                            "either. To keep it safe, changes will not be saved until the app is "
+                                            "restarted. The file is at ")
+            + *loaded.setAside + u'.';
+    } else {
+        m_workspaceWarning = QStringLiteral("Your saved workspace could not be read, so the app started with an empty "
+                                            "one. The old file was kept as ")
+            + QFileInfo(*loaded.setAside).fileName() + QStringLiteral(", in the same folder.");
+    }
+}
+
+void AppModel::saveWorkspace()
+{
+    if (m_saveBlocked || m_env.workspacePath.isEmpty())
+        return;
+    try {
+        WorkspaceStore::save(m_workspace, m_env.workspacePath);
+    } catch (const Error &error) {
+        qCWarning(lcWorkspace).noquote() << QStringLiteral("Could not save workspace: ") + error.description();
+    }
+}
+
+void AppModel::setWorkspace(Workspace workspace)
+{
+    const bool changed = workspace != m_workspace;
+    m_workspace = std::move(workspace);
+    saveWorkspace(); // equal assignments are saved too
+    if (changed)
+        Q_EMIT workspaceChanged();
+}
+
+void AppModel::changeWorkspace(const std::function<void(Workspace &)> &change)
+{
+    Workspace changed = m_workspace;
+    change(changed);
+    setWorkspace(std::move(changed));
+}
+
+qsizetype AppModel::indexOfProject(const QString &projectID) const
+{
+    for (qsizetype i = 0; i < m_workspace.projects.size(); ++i) {
+        if (m_workspace.projects[i].projectID == projectID)
+            return i;
+    }
+    return -1;
+}
+
+void AppModel::setSelection(std::optional<QString> selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = std::move(selection);
+    Q_EMIT selectionChanged();
+}
+
+void AppModel::setPreset(WindowPreset preset)
+{
+    setNow(m_env.clock());
+    if (preset == m_preset)
+        return;
+    m_preset = preset;
+    Q_EMIT presetChanged();
+}
+
+void AppModel::setNow(QDateTime now)
+{
+    if (now == m_now)
+        return;
+    m_now = std::move(now);
+    Q_EMIT nowChanged();
+}
+
+void AppModel::setWorkspaceWarning(std::optional<QString> warning)
+{
+    if (warning == m_workspaceWarning)
+        return;
+    m_workspaceWarning = std::move(warning);
+    Q_EMIT workspaceWarningChanged();
+}
+
+void AppModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    for (const auto &entry : m_workspace.projects)
+        discover(entry.projectID);
+    // A child of the model: it dies with it, so a firing never finds a model that is gone.
+    auto *timer = new QTimer(this);
+    timer->setInterval(tickInterval);
+    connect(timer, &QTimer::timeout, this, &AppModel::tick);
+    timer->start();
+    m_timers.append(timer);
+}
+
+void AppModel::tick()
+{
+    setNow(m_env.clock());
+    const auto failed = m_discoveryErrors.keys(); // a snapshot: the retries below change the map
+    const auto current = m_env.clock();
+    for (const auto &projectID : failed) {
+        if (m_discovering.contains(projectID))
+            continue;
+        const auto last = m_discoveryStarted.value(projectID);
+        if (!last.isValid() || last.msecsTo(current) >= qint64(discoveryRetrySeconds * 1000))
+            discover(projectID);
+    }
+}
+
+} // namespace nbr

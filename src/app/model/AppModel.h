@@ -1,0 +1,170 @@
+#pragma once
+
+#include "DemoSource.h"
+#include "GoogleAuth.h"
+#include "MetricsSource.h"
+#include "OAuthClient.h"
+#include "WindowPreset.h"
+#include "Workspace.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSettings>
+#include <QTimeZone>
+
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QTimer;
+
+namespace nbr {
+
+// The one observable object of the app: every view reads its state and calls its operations.
+// Confined to the main thread; every task it starts comes back there before touching it.
+// Each observable field has a getter, a setter and a …Changed signal emitted only when the value
+// really changed; side effects (saving) run on every assignment.
+//
+// Its parts live in separate files: state, start-up and clock (AppModel.cpp), projects and
+// discovery (AppModelProjects.cpp), source choice (AppModelSources.cpp), accounts and sign-in
+// (AppModelAccounts.cpp).
+class AppModel : public QObject
+{
+    Q_OBJECT
+public:
+    // What the model talks to. standard() gives the real ones; tests inject their own.
+    struct Environment {
+        std::function<QDateTime()> clock;
+        // Empty: the workspace lives in memory only, never read or written (the headless demo).
+        QString workspacePath;
+        std::shared_ptr<QSettings> settings;
+        QNetworkAccessManager *network = nullptr;
+        // The keychain of refresh tokens and the client secret.
+        std::optional<Keychain> keychain;
+        // Sign-in service; built from keychain and network when absent.
+        std::shared_ptr<GoogleAuth> auth;
+        std::function<void(const QUrl &)> openURL;
+        QTimeZone timeZone = QTimeZone::systemTimeZone();
+        std::optional<QString> bundledClientID;
+        std::optional<QString> bundledClientSecret;
+        bool earlyPreview = false;
+
+        static Environment standard(QNetworkAccessManager *network);
+    };
+
+    static constexpr std::chrono::seconds tickInterval{30};
+    static constexpr double discoveryRetrySeconds = 300;
+
+    explicit AppModel(Environment environment, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // State, start-up and clock.
+    const Workspace &workspace() const { return m_workspace; }
+    void setWorkspace(Workspace workspace);
+    const std::optional<QString> &selection() const { return m_selection; }
+    void setSelection(std::optional<QString> selection);
+    WindowPreset preset() const { return m_preset; }
+    // Moves now to the current time, then sets the preset.
+    void setPreset(WindowPreset preset);
+    QDateTime now() const { return m_now; }
+    void setNow(QDateTime now);
+    const std::optional<QString> &workspaceWarning() const { return m_workspaceWarning; }
+    void setWorkspaceWarning(std::optional<QString> warning);
+    TimeWindow window() const { return nbr::window(m_preset, m_now); }
+    bool isStarted() const { return m_started; }
+    bool isSaveBlocked() const { return m_saveBlocked; }
+    QString workspacePath() const { return m_env.workspacePath; }
+
+    // Starts the discovery of every saved project and the 30-second clock; only the first call counts.
+    void start();
+    void tick();
+
+    // Projects and discovery.
+    const QHash<QString, QList<Resource>> &resources() const { return m_resources; }
+    const QSet<QString> &discovering() const { return m_discovering; }
+    const QHash<QString, QString> &discoveryErrors() const { return m_discoveryErrors; }
+    void addProject(const QString &text, const std::optional<QString> &account);
+    void addDemoProject();
+    void removeProject(const QString &projectID);
+    void discover(const QString &projectID);
+    void rediscover(const QString &projectID);
+    void setReadBilling(ReadBilling billing, const QString &projectID);
+    std::optional<Resource> resource(const QString &id) const;
+
+    // Source choice.
+    std::shared_ptr<MetricsSource> source(const QString &projectID);
+
+    // Accounts and sign-in.
+    const OAuthClient &client() const { return m_client; }
+    void setClient(OAuthClient client);
+    void saveClient();
+    const QStringList &accounts() const { return m_accounts; }
+    const std::optional<QString> &signInError() const { return m_signInError; }
+    void setSignInError(std::optional<QString> error);
+    void signIn();
+    void signOut(const QString &account);
+    std::optional<QString> bundledClientID() const { return m_env.bundledClientID; }
+    std::optional<QString> bundledClientSecret() const { return m_env.bundledClientSecret; }
+    bool earlyPreview() const { return m_env.earlyPreview; }
+    GoogleAuth &auth() const { return *m_auth; }
+    const DemoSource &demo() const { return *m_demo; }
+    QDateTime currentTime() const { return m_env.clock(); }
+
+    static const QString clientSecretAccount; // "oauthClientSecret"
+
+Q_SIGNALS:
+    void workspaceChanged();
+    void clientChanged();
+    void accountsChanged();
+    void selectionChanged();
+    void resourcesChanged();
+    void discoveringChanged();
+    void discoveryErrorsChanged();
+    void presetChanged();
+    void nowChanged();
+    void workspaceWarningChanged();
+    void signInErrorChanged();
+    // The client secret has been read from the keychain (it arrives after creation).
+    void clientLoaded();
+
+private:
+    void loadWorkspace();
+    // Applies an in-place change of the workspace and saves it once.
+    void changeWorkspace(const std::function<void(Workspace &)> &change);
+    void saveWorkspace();
+    qsizetype indexOfProject(const QString &projectID) const;
+
+    QCoro::Task<void> runDiscovery(QString projectID, std::shared_ptr<MetricsSource> source);
+    void markBillingFallback(const QString &projectID);
+    static QCoro::Task<void> reportFallback(QPointer<AppModel> model, QString projectID);
+
+    void loadClient();
+    QCoro::Task<void> loadClientSecret(QString settingsSecret, std::optional<QString> bundledSecret);
+    void setAccounts(QStringList accounts);
+    QCoro::Task<void> runSignIn(OAuthClient client);
+    void openLater(const QUrl &url);
+
+    Environment m_env;
+    Workspace m_workspace;
+    OAuthClient m_client;
+    QStringList m_accounts;
+    std::optional<QString> m_selection;
+    QHash<QString, QList<Resource>> m_resources;
+    QSet<QString> m_discovering;
+    QHash<QString, QString> m_discoveryErrors;
+    WindowPreset m_preset = WindowPreset::hours6;
+    QDateTime m_now;
+    std::optional<QString> m_workspaceWarning;
+    std::optional<QString> m_signInError;
+    std::shared_ptr<DemoSource> m_demo;
+    std::shared_ptr<GoogleAuth> m_auth;
+    QList<QTimer *> m_timers;
+    bool m_started = false;
+    bool m_saveBlocked = false;
+    QHash<QString, QDateTime> m_discoveryStarted;
+    int m_clientAssignments = 0;
+};
+
+} // namespace nbr

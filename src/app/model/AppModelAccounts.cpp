@@ -1,0 +1,158 @@
+#include "AppModel.h"
+
+#include "Logging.h"
+
+#include <QTimer>
+
+namespace nbr {
+
+const QString AppModel::clientSecretAccount = QStringLiteral("oauthClientSecret");
+
+namespace {
+const QString clientIDKey = QStringLiteral("oauthClientID");
+const QString accountsKey = QStringLiteral("accounts");
+const QString legacySecretKey = QStringLiteral("oauthClientSecret");
+} // namespace
+
+void AppModel::loadClient()
+{
+    auto &settings = *m_env.settings;
+    const auto storedID = settings.value(clientIDKey).toString();
+    m_client.id = !storedID.isEmpty() ? storedID : m_env.bundledClientID.value_or(QString());
+    // Until the keychain answers, the bundled secret stands in.
+    m_client.secret = m_env.bundledClientSecret.value_or(QString());
+    m_accounts = settings.value(accountsKey).toStringList();
+    const auto legacy = settings.contains(legacySecretKey) ? settings.value(legacySecretKey).toString() : QString();
+    loadClientSecret(settings.contains(legacySecretKey) ? legacy : QString(), m_env.bundledClientSecret);
+}
+
+// The keychain answers asynchronously (it may even ask the user to unlock it), so the secret
+// arrives after creation instead of holding up the first window.
+QCoro::Task<void> AppModel::loadClientSecret(QString settingsSecret, std::optional<QString> bundledSecret)
+{
+    QPointer<AppModel> self(this);
+    const Keychain keychain = *m_env.keychain;
+    const auto settings = m_env.settings;
+    const int assignmentsBefore = m_clientAssignments;
+    try {
+        // Older versions kept the secret in the settings file: move it into the keychain once,
+        // and drop it from the settings only when the keychain holds a secret.
+        if (settings->contains(legacySecretKey)) {
+            if (!settingsSecret.isEmpty()) {
+                const auto existing = co_await keychain.get(clientSecretAccount);
+                if (!existing || existing->isEmpty())
+                    co_await keychain.set(settingsSecret, clientSecretAccount);
+            }
+            const auto held = co_await keychain.get(clientSecretAccount);
+            if ((held && !held->isEmpty()) || settingsSecret.isEmpty())
+                settings->remove(legacySecretKey);
+        }
+    } catch (const Error &error) {
+        qCWarning(lcAuth).noquote() << "Could not move the client secret into the keychain:" << error.description();
+    }
+    const auto stored = co_await keychain.get(clientSecretAccount);
+    if (!self)
+        co_return;
+    // A client the user assigned meanwhile is newer than what was stored.
+    if (m_clientAssignments == assignmentsBefore) {
+        const QString secret = stored && !stored->isEmpty() ? *stored : bundledSecret.value_or(QString());
+        if (secret != m_client.secret) {
+            m_client.secret = secret;
+            Q_EMIT clientChanged();
+        }
+    }
+    Q_EMIT clientLoaded();
+}
+
+void AppModel::setClient(OAuthClient client)
+{
+    ++m_clientAssignments;
+    const bool changed = client != m_client;
+    m_client = std::move(client);
+    saveClient();
+    if (changed)
+        Q_EMIT clientChanged();
+}
+
+void AppModel::saveClient()
+{
+    m_env.settings->setValue(clientIDKey, m_client.id);
+    [](Keychain keychain, QString secret) -> QCoro::Task<void> {
+        try {
+            co_await keychain.set(secret, AppModel::clientSecretAccount);
+        } catch (const Error &error) {
+            qCWarning(lcAuth).noquote() << "Could not store the client secret:" << error.description();
+        }
+    }(*m_env.keychain, m_client.secret);
+}
+
+void AppModel::setAccounts(QStringList accounts)
+{
+    const bool changed = accounts != m_accounts;
+    m_accounts = std::move(accounts);
+    m_env.settings->setValue(accountsKey, m_accounts);
+    if (changed)
+        Q_EMIT accountsChanged();
+}
+
+void AppModel::setSignInError(std::optional<QString> error)
+{
+    if (error == m_signInError)
+        return;
+    m_signInError = std::move(error);
+    Q_EMIT signInErrorChanged();
+}
+
+void AppModel::signIn()
+{
+    setSignInError(std::nullopt);
+    runSignIn(m_client);
+}
+
+void AppModel::openLater(const QUrl &url)
+{
+    // Opening may take a moment; sign-in goes on waiting for the redirect meanwhile.
+    QTimer::singleShot(0, this, [this, url] {
+        if (m_env.openURL)
+            m_env.openURL(url);
+    });
+}
+
+QCoro::Task<void> AppModel::runSignIn(OAuthClient client)
+{
+    QPointer<AppModel> self(this);
+    const auto auth = m_auth;
+    std::optional<QString> account;
+    QString failure;
+    // A named opener: GCC 12 destroys a lambda temporary inside a co_await expression twice.
+    const std::function<void(const QUrl &)> opener = [self](const QUrl &url) {
+        if (self)
+            self->openLater(url);
+    };
+    try {
+        account = co_await auth->signIn(client, opener);
+    } catch (const Error &error) {
+        failure = error.description();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (!account) {
+        setSignInError(failure);
+        co_return;
+    }
+    if (!m_accounts.contains(*account))
+        setAccounts(m_accounts + QStringList{*account});
+}
+
+void AppModel::signOut(const QString &account)
+{
+    QStringList remaining = m_accounts;
+    remaining.removeAll(account);
+    setAccounts(remaining); // written also when nothing was removed
+    [](std::shared_ptr<GoogleAuth> auth, QString account) -> QCoro::Task<void> { co_await auth->signOut(account); }(
+                                                              m_auth, account);
+}
+
+} // namespace nbr

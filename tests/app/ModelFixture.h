@@ -1,0 +1,89 @@
+#pragma once
+
+#include "AppModel.h"
+#include "AwaitTask.h"
+#include "FakeGoogle.h"
+#include "TempFolder.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace nbr::test {
+
+// Everything an AppModel talks to, pointed at scratch space: a workspace file in a temp folder,
+// an INI settings file, a keychain service of its own, a settable clock, and a fake Google for
+// sign-in and Cloud Monitoring (NBR_MONITORING_URL points at it while the fixture lives).
+class ModelFixture
+{
+public:
+    ModelFixture()
+        : keychain(QStringLiteral("dev.nimbrel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        qputenv("NBR_MONITORING_URL", google.url().toEncoded());
+        now = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
+    }
+
+    ~ModelFixture()
+    {
+        qunsetenv("NBR_MONITORING_URL");
+        awaitTask(keychain.remove(AppModel::clientSecretAccount));
+    }
+
+    QString workspacePath() const { return folder.path(QStringLiteral("Nimbrel/workspace.json")); }
+
+    std::shared_ptr<QSettings> settings()
+    {
+        if (!m_settings)
+            m_settings = std::make_shared<QSettings>(folder.path(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        return m_settings;
+    }
+
+    AppModel::Environment environment()
+    {
+        AppModel::Environment env;
+        env.clock = [this] { return now; };
+        env.workspacePath = workspacePath();
+        env.settings = settings();
+        env.network = &network;
+        env.keychain = keychain;
+        auto tokenURL = google.url();
+        tokenURL.setPath(QStringLiteral("/token"));
+        auto authURL = google.url();
+        authURL.setPath(QStringLiteral("/o/oauth2/v2/auth"));
+        auth = std::make_shared<GoogleAuth>(keychain, &network, tokenURL, authURL);
+        env.auth = auth;
+        env.openURL = [this](const QUrl &url) {
+            openedURLs.append(url);
+            if (followConsent) {
+                auto *reply = network.get(QNetworkRequest(url));
+                QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+            }
+        };
+        env.timeZone = QTimeZone(QByteArrayLiteral("UTC"));
+        return env;
+    }
+
+    std::unique_ptr<AppModel> makeModel() { return std::make_unique<AppModel>(environment()); }
+
+    QJsonObject workspaceFile() const
+    {
+        return QJsonDocument::fromJson(folder.read(QStringLiteral("Nimbrel/workspace.json"))).object();
+    }
+
+    TempFolder folder;
+    FakeGoogle google;
+    QNetworkAccessManager network;
+    Keychain keychain;
+    std::shared_ptr<GoogleAuth> auth;
+    QDateTime now;
+    bool followConsent = true;
+    QList<QUrl> openedURLs;
+
+private:
+    std::shared_ptr<QSettings> m_settings;
+};
+
+} // namespace nbr::test

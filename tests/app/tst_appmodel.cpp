@@ -1,0 +1,354 @@
+#include "BillingFallbackSource.h"
+#include "GoogleMonitoringSource.h"
+#include "Instant.h"
+#include "ModelFixture.h"
+#include "WorkspaceStore.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace nbr;
+using namespace nbr::test;
+
+namespace {
+const QString account = QStringLiteral("ops@example.com");
+
+QStringList projectIDsIn(const QJsonObject &file)
+{
+    QStringList ids;
+    for (const auto &entry : file.value(u"projects").toArray())
+        ids.append(entry.toObject().value(u"projectID").toString());
+    return ids;
+}
+
+// Answers every discovery probe of the project with one Cloud Run service named after the project.
+FakeResponse oneService(const RecordedRequest &request)
+{
+    if (!request.queryValue("filter").contains(u"run.googleapis.com"))
+        return FakeResponse::json({});
+    const auto project = QString::fromUtf8(request.path).section(u'/', 3, 3);
+    const QJsonObject series{{"resource",
+        QJsonObject{{"labels", QJsonObject{{"service_name", QString(project + QStringLiteral("-svc"))}}}}}};
+    return FakeResponse::json({{"timeSeries", QJsonArray{series}}});
+}
+
+// Token endpoint for every account: a fresh access token.
+bool isTokenRequest(const RecordedRequest &request)
+{
+    return request.path == "/token";
+}
+} // namespace
+
+class TestAppModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> f;
+
+    // A workspace file with real projects (read with `account`) before the model starts.
+    void seedWorkspace(const QStringList &projects)
+    {
+        Workspace workspace;
+        for (const auto &project : projects)
+            workspace.projects.append(ProjectEntry(project, account));
+        WorkspaceStore::save(workspace, f->workspacePath());
+    }
+
+    void serveGoogle()
+    {
+        awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
+        f->google.setHandler([](const RecordedRequest &request) {
+            if (isTokenRequest(request))
+                return FakeResponse::json({{"access_token", "ya29.t"}, {"expires_in", 3600}});
+            return oneService(request);
+        });
+    }
+
+    int monitoringRequests() const
+    {
+        int count = 0;
+        for (const auto &request : f->google.requests())
+            count += request.path.startsWith("/v3/");
+        return count;
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<ModelFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void firstLaunch()
+    {
+        auto model = f->makeModel();
+        QVERIFY(model->workspace().projects.isEmpty());
+        QCOMPARE(model->workspaceWarning(), std::nullopt);
+        QCOMPARE(model->preset(), WindowPreset::hours6);
+        QCOMPARE(model->now(), f->now);
+        QVERIFY(!QFileInfo::exists(f->workspacePath())); // nothing written until the first change
+        model->addDemoProject();
+        QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{"demo-shop-prod"});
+    }
+
+    void unreadableWorkspaceMovedAside()
+    {
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"), "{ not json");
+        auto model = f->makeModel();
+        QCOMPARE(model->workspaceWarning(),
+            QStringLiteral("Your saved workspace could not be read, so the app started with an empty one. The old "
+                           "file was kept as workspace.unreadable-2026-03-02-100000.json, in the same folder."));
+        QVERIFY(!model->isSaveBlocked());
+        model->addDemoProject();
+        QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{"demo-shop-prod"});
+    }
+
+    void unreadableWorkspaceStuckInPlace()
+    {
+        f->folder.write(QStringLiteral("Nimbrel/workspace.unreadable-2026-03-02-100000.json"), "earlier");
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"), "{ not json");
+        auto model = f->makeModel();
+        QCOMPARE(model->workspaceWarning(),
+            QStringLiteral("Your saved workspace could not be read, and it could not be moved aside either. To "
+                           "keep it safe, changes will not be saved until the app is restarted. The file is at ")
+                + f->workspacePath() + u'.');
+        QVERIFY(model->isSaveBlocked());
+        model->addDemoProject();
+        QCOMPARE(model->workspace().projects.size(), 1);
+        QCOMPARE(f->folder.read(QStringLiteral("Nimbrel/workspace.json")), QByteArray("{ not json"));
+    }
+
+    void startTwiceDiscoversOnce()
+    {
+        serveGoogle();
+        seedWorkspace({"shop-prod", "shop-dev"});
+        auto model = f->makeModel();
+        QSignalSpy discovering(model.get(), &AppModel::discoveringChanged);
+        model->start();
+        model->start();
+        QCOMPARE(model->discovering(), (QSet<QString>{"shop-prod", "shop-dev"}));
+        QCOMPARE(model->findChildren<QTimer *>().size(), 1);
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(monitoringRequests(), 16); // eight probes each, once
+        QCOMPARE(model->resources().value("shop-dev").constFirst().name, QStringLiteral("shop-dev-svc"));
+        QVERIFY(model->resource(QStringLiteral("shop-prod/cloudRun/shop-prod-svc")));
+    }
+
+    void tickMovesNowAndRetriesAfterFiveMinutes()
+    {
+        awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
+        f->google.setHandler([](const RecordedRequest &request) {
+            if (isTokenRequest(request))
+                return FakeResponse::json({{"access_token", "ya29.t"}});
+            return FakeResponse::googleError(500, QStringLiteral("backend error"));
+        });
+        seedWorkspace({"shop-prod"});
+        auto model = f->makeModel();
+        model->start();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->discoveryErrors().value("shop-prod"), QStringLiteral("Google answered 500: backend error"));
+        const int before = monitoringRequests();
+
+        f->now = f->now.addSecs(290);
+        model->tick();
+        QCOMPARE(model->now(), f->now);
+        QVERIFY(model->discovering().isEmpty());
+        QCOMPARE(monitoringRequests(), before);
+
+        f->now = f->now.addSecs(30); // 320 s after the failed attempt began
+        model->tick();
+        QVERIFY(model->discovering().contains("shop-prod"));
+        QVERIFY(!model->discoveryErrors().contains("shop-prod")); // the old error goes as the new attempt starts
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(monitoringRequests(), before + 8);
+    }
+
+    void addProjectNormalises_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("added"); // empty: nothing added
+        QTest::newRow("blanks, capitals, line break") << "  My-Project-123\n"
+                                                      << "my-project-123";
+        QTest::newRow("domain scoped") << "org-a:my-project"
+                                       << "org-a:my-project";
+        QTest::newRow("too short, leading digit") << "12345"
+                                                  << "";
+        QTest::newRow("31 letters") << QString(31, u'a') << "";
+    }
+
+    void addProjectNormalises()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, added);
+        serveGoogle();
+        auto model = f->makeModel();
+        model->addProject(text, account);
+        if (added.isEmpty()) {
+            QVERIFY(model->workspace().projects.isEmpty());
+            QVERIFY(model->discovering().isEmpty());
+            QVERIFY(!QFileInfo::exists(f->workspacePath()));
+            return;
+        }
+        QCOMPARE(model->workspace().projects, QList<ProjectEntry>{ProjectEntry(added, account)});
+        QVERIFY(model->discovering().contains(added));
+        QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{added});
+        QTRY_VERIFY(model->discovering().isEmpty());
+        // A second add, with another account, changes nothing and discovers nothing.
+        const int before = monitoringRequests();
+        model->addProject(added, QStringLiteral("other@example.com"));
+        QCOMPARE(model->workspace().projects.constFirst().account, account);
+        QVERIFY(model->discovering().isEmpty());
+        QCOMPARE(monitoringRequests(), before);
+    }
+
+    void demoProjectAndSelection()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        model->addDemoProject();
+        QCOMPARE(model->workspace().projects.size(), 1);
+        QVERIFY(model->workspace().projects.constFirst().isDemo());
+        QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudRun/checkout-api"));
+        // Not there until the demo discovery answers.
+        QCOMPARE(model->resource(*model->selection()), std::nullopt);
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->resources().value("demo-shop-prod").size(), 12);
+        QCOMPARE(model->resource(*model->selection())->name, QStringLiteral("checkout-api"));
+        QCOMPARE(model->resource(QString()), std::nullopt);
+    }
+
+    void removingKeepsOtherSelections()
+    {
+        serveGoogle();
+        auto model = f->makeModel();
+        model->addProject(QStringLiteral("my-project"), account);
+        model->addProject(QStringLiteral("my-project-2"), account);
+        QTRY_VERIFY(model->discovering().isEmpty());
+        model->setSelection(QStringLiteral("my-project-2/cloudRun/my-project-2-svc"));
+        model->removeProject(QStringLiteral("my-project"));
+        QCOMPARE(model->selection(), QStringLiteral("my-project-2/cloudRun/my-project-2-svc"));
+        QVERIFY(!model->resources().contains("my-project"));
+        QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{"my-project-2"});
+        model->removeProject(QStringLiteral("my-project-2"));
+        QCOMPARE(model->selection(), std::nullopt);
+        QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{});
+    }
+
+    void discoveryEndingAfterRemoval()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        model->removeProject(DemoSource::projectID);
+        QVERIFY(model->discovering().contains(DemoSource::projectID));
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QVERIFY(!model->resources().contains(DemoSource::projectID));
+        QVERIFY(!model->discoveryErrors().contains(DemoSource::projectID));
+    }
+
+    void failedRediscoveryKeepsResources()
+    {
+        serveGoogle();
+        auto model = f->makeModel();
+        model->addProject(QStringLiteral("shop-prod"), account);
+        QTRY_VERIFY(model->discovering().isEmpty());
+        f->google.setHandler([](const RecordedRequest &request) {
+            return isTokenRequest(request) ? FakeResponse::json({{"access_token", "t"}})
+                                           : FakeResponse::googleError(503, QStringLiteral("unavailable"));
+        });
+        model->rediscover(QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->resources().value("shop-prod").size(), 1);
+        QCOMPARE(model->discoveryErrors().value("shop-prod"), QStringLiteral("Google answered 503: unavailable"));
+    }
+
+    void setReadBillingSavesTwice()
+    {
+        // A folder where the workspace file should be makes every save fail and log: one line per write.
+        auto model = f->makeModel();
+        model->addDemoProject();
+        model->addProject(QStringLiteral("shop-prod"), account);
+        QVERIFY(QFile::remove(f->workspacePath()));
+        QVERIFY(QDir().mkpath(f->workspacePath()));
+        const QRegularExpression line(QStringLiteral("^Could not save workspace: "));
+        QTest::ignoreMessage(QtWarningMsg, line);
+        QTest::ignoreMessage(QtWarningMsg, line);
+        model->setReadBilling(ReadBilling::project, QStringLiteral("shop-prod"));
+        QCOMPARE(model->workspace().projects[1].readBilling, ReadBilling::project);
+        QVERIFY(model->discovering().contains("shop-prod"));
+
+        // Back to automatic stores no choice; an unknown project changes nothing.
+        QVERIFY(QDir().rmdir(f->workspacePath()));
+        model->setReadBilling(ReadBilling::automatic, QStringLiteral("shop-prod"));
+        QVERIFY(!f->workspaceFile().value(u"projects").toArray()[1].toObject().contains(u"readBilling"));
+        const auto before = model->workspace();
+        model->setReadBilling(ReadBilling::app, QStringLiteral("nope-project"));
+        QCOMPARE(model->workspace(), before);
+        QVERIFY(!model->discovering().contains("nope-project"));
+    }
+
+    void sourceTable()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        model->addProject(QStringLiteral("shop-prod"), account);
+        model->addProject(QStringLiteral("shop-app"), account);
+        model->addProject(QStringLiteral("shop-own"), account);
+        model->setReadBilling(ReadBilling::app, QStringLiteral("shop-app"));
+        model->setReadBilling(ReadBilling::project, QStringLiteral("shop-own"));
+        QCOMPARE(model->source(DemoSource::projectID).get(), &model->demo());
+        QCOMPARE(model->source(QStringLiteral("not-in-workspace")).get(), &model->demo());
+        const auto google = [&](const char *id) {
+            return std::dynamic_pointer_cast<GoogleMonitoringSource>(model->source(QString::fromLatin1(id)));
+        };
+        QVERIFY(google("shop-app") && !google("shop-app")->userProject());
+        QCOMPARE(google("shop-own")->userProject(), QStringLiteral("shop-own"));
+        QVERIFY(std::dynamic_pointer_cast<BillingFallbackSource>(model->source(QStringLiteral("shop-prod"))));
+
+        QCOMPARE(google("shop-app")->userProject(), std::nullopt);
+    }
+
+    void refusedBilledReadFallsBackForADay()
+    {
+        awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
+        // Google refuses to bill the project, but reads the same data unbilled.
+        f->google.setHandler([](const RecordedRequest &request) {
+            if (isTokenRequest(request))
+                return FakeResponse::json({{"access_token", "ya29.t"}});
+            if (request.hasHeader("X-Goog-User-Project"))
+                return FakeResponse::googleError(
+                    403, QStringLiteral("Caller does not have permission to use project shop-prod"));
+            return oneService(request);
+        });
+        auto model = f->makeModel();
+        model->addProject(QStringLiteral("shop-prod"), account);
+        // Built before the refusal is recorded, as a panel still loading would be.
+        const auto lateSource = model->source(QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->discovering().isEmpty());
+        const auto refusedAt = f->now;
+        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, refusedAt);
+        QCOMPARE(model->resources().value("shop-prod").size(), 1);
+        QCOMPARE(f->workspaceFile().value(u"projects").toArray()[0].toObject().value(u"billingFellBackAt").toDouble(),
+            Instant::toReferenceSeconds(refusedAt));
+
+        // A second refusal a second later does not move the instant.
+        f->now = refusedAt.addSecs(1);
+        awaitTask(lateSource->discover(QStringLiteral("shop-prod")));
+        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, refusedAt);
+
+        const auto google = [&] {
+            return std::dynamic_pointer_cast<GoogleMonitoringSource>(model->source(QStringLiteral("shop-prod")));
+        };
+        f->now = refusedAt.addSecs(86399);
+        QVERIFY(google() && !google()->userProject());
+        f->now = refusedAt.addSecs(86400);
+        QVERIFY(std::dynamic_pointer_cast<BillingFallbackSource>(model->source(QStringLiteral("shop-prod"))));
+
+        // Choosing to bill the project itself: a refusal is then the error, and nothing is recorded.
+        model->setReadBilling(ReadBilling::project, QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QVERIFY(model->discoveryErrors().value("shop-prod").startsWith(u"Google answered 403"));
+        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestAppModel)
+#include "tst_appmodel.moc"

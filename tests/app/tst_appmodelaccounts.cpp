@@ -1,0 +1,202 @@
+#include "ModelFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nbr;
+using namespace nbr::test;
+
+namespace {
+const QString account = QStringLiteral("ops@example.com");
+
+QString idTokenFor(const QString &email)
+{
+    const auto payload = QJsonDocument(QJsonObject{{"email", email}}).toJson(QJsonDocument::Compact);
+    return QStringLiteral("h.")
+        + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+        + QStringLiteral(".s");
+}
+} // namespace
+
+class TestAppModelAccounts : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> f;
+
+    // The fake consent page sends the browser back with a code, or with `error` when set.
+    void serveSignIn(const QString &email, const QString &error = {})
+    {
+        f->google.setHandler([email, error](const RecordedRequest &request) {
+            if (request.path == "/o/oauth2/v2/auth") {
+                const QUrlQuery query(QString::fromLatin1(request.query));
+                QUrl back(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+                const auto state = query.queryItemValue("state");
+                const QString answer = error.isEmpty()
+                    ? QString(QStringLiteral("code=c1&state=") + state)
+                    : QString(QStringLiteral("error=") + error + QStringLiteral("&state=") + state);
+                back.setQuery(answer);
+                return FakeResponse::redirect(back);
+            }
+            return FakeResponse::json(
+                {{"access_token", "ya29.a"}, {"refresh_token", "1//r"}, {"id_token", idTokenFor(email)}});
+        });
+    }
+
+    std::unique_ptr<AppModel> loadedModel(AppModel::Environment env)
+    {
+        auto model = std::make_unique<AppModel>(std::move(env));
+        QSignalSpy loaded(model.get(), &AppModel::clientLoaded);
+        if (!loaded.wait(10000))
+            qWarning("the client secret never loaded");
+        return model;
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<ModelFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void clientLoading_data()
+    {
+        QTest::addColumn<QVariant>("storedID");
+        QTest::addColumn<QVariant>("bundledID");
+        QTest::addColumn<QString>("expectedID");
+        QTest::newRow("bundle only") << QVariant() << QVariant("bundled.apps") << "bundled.apps";
+        QTest::newRow("stored wins") << QVariant("typed.apps") << QVariant("bundled.apps") << "typed.apps";
+        QTest::newRow("stored empty falls back") << QVariant("") << QVariant("bundled.apps") << "bundled.apps";
+        QTest::newRow("bundled empty is still taken") << QVariant() << QVariant("") << "";
+        QTest::newRow("nothing anywhere") << QVariant() << QVariant() << "";
+    }
+
+    void clientLoading()
+    {
+        QFETCH(QVariant, storedID);
+        QFETCH(QVariant, bundledID);
+        QFETCH(QString, expectedID);
+        if (storedID.isValid())
+            f->settings()->setValue("oauthClientID", storedID);
+        auto env = f->environment();
+        if (bundledID.isValid())
+            env.bundledClientID = bundledID.toString();
+        env.bundledClientSecret = QStringLiteral("bundled-secret");
+        const auto model = loadedModel(env);
+        QCOMPARE(model->client().id, expectedID);
+        QCOMPARE(model->client().secret, QStringLiteral("bundled-secret"));
+        // Loading writes nothing.
+        QCOMPARE(f->settings()->value("oauthClientID"), storedID);
+        QCOMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::nullopt);
+    }
+
+    void secretMovesIntoTheKeychain()
+    {
+        f->settings()->setValue("oauthClientID", "typed.apps");
+        f->settings()->setValue("oauthClientSecret", "legacy-secret");
+        const auto model = loadedModel(f->environment());
+        QCOMPARE(model->client(), (OAuthClient{"typed.apps", "legacy-secret"}));
+        QCOMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("legacy-secret"));
+        QVERIFY(!f->settings()->contains("oauthClientSecret"));
+    }
+
+    void keychainSecretWinsOverTheLegacyOne()
+    {
+        awaitTask(f->keychain.set(QStringLiteral("keychain-secret"), AppModel::clientSecretAccount));
+        f->settings()->setValue("oauthClientSecret", "stale-secret");
+        const auto model = loadedModel(f->environment());
+        QCOMPARE(model->client().secret, QStringLiteral("keychain-secret"));
+        QVERIFY(!f->settings()->contains("oauthClientSecret"));
+    }
+
+    void editingTheClientPersistsIt()
+    {
+        const auto model = loadedModel(f->environment());
+        QSignalSpy changed(model.get(), &AppModel::clientChanged);
+        model->setClient({QStringLiteral("new.apps"), QStringLiteral("new-secret")});
+        model->setClient({QStringLiteral("new.apps"), QStringLiteral("new-secret")});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(f->settings()->value("oauthClientID").toString(), QStringLiteral("new.apps"));
+        QTRY_COMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("new-secret"));
+        QVERIFY(!f->settings()->contains("oauthClientSecret"));
+        // A reopened model reads the same client back.
+        const auto again = loadedModel(f->environment());
+        QCOMPARE(again->client(), (OAuthClient{"new.apps", "new-secret"}));
+    }
+
+    void signInAddsTheAccountOnce()
+    {
+        serveSignIn(account);
+        const auto model = loadedModel(f->environment());
+        model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
+        model->setSignInError(QStringLiteral("old failure"));
+        model->signIn();
+        QCOMPARE(model->signInError(), std::nullopt); // cleared before the browser opens
+        QTRY_COMPARE(model->accounts(), QStringList{account});
+        QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{account});
+        QSignalSpy accounts(model.get(), &AppModel::accountsChanged);
+        model->signIn();
+        QTRY_COMPARE(f->openedURLs.size(), 2);
+        QTRY_VERIFY(f->google.requests().size() >= 4);
+        QTest::qWait(100);
+        QCOMPARE(model->accounts(), QStringList{account});
+        QCOMPARE(accounts.size(), 0);
+        QCOMPARE(model->signInError(), std::nullopt);
+    }
+
+    void failedSignIns_data()
+    {
+        QTest::addColumn<QString>("consentError");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("consent denied") << "access_denied"
+                                        << "Google did not allow the sign-in: access_denied";
+        QTest::newRow("browser never came back") << ""
+                                                 << "Sign-in was cancelled.";
+    }
+
+    void failedSignIns()
+    {
+        QFETCH(QString, consentError);
+        QFETCH(QString, text);
+        serveSignIn(account, consentError);
+        f->followConsent = !consentError.isEmpty();
+        auto env = f->environment();
+        f->auth->redirectTimeout = std::chrono::milliseconds(200);
+        const auto model = loadedModel(env);
+        model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
+        model->signIn();
+        QTRY_COMPARE(model->signInError(), text);
+        QVERIFY(model->accounts().isEmpty());
+    }
+
+    void signInWithoutClient()
+    {
+        const auto model = loadedModel(f->environment());
+        model->signIn();
+        QTRY_COMPARE(model->signInError(), QStringLiteral("No Google sign-in client is set up. Add one in Settings."));
+        QVERIFY(f->openedURLs.isEmpty());
+    }
+
+    void signOut()
+    {
+        f->settings()->setValue("accounts", QStringList{account, "second@example.com"});
+        awaitTask(f->keychain.set(QStringLiteral("1//r"), account));
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"),
+            R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com"}]})");
+        const auto model = loadedModel(f->environment());
+        model->signOut(account);
+        QCOMPARE(model->accounts(), QStringList{"second@example.com"});
+        QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{"second@example.com"});
+        QTRY_COMPARE(awaitTask(f->keychain.get(account)), std::nullopt);
+        QCOMPARE(model->workspace().projects.constFirst().account, account); // projects stay
+        model->discover(QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->discoveryErrors().value("shop-prod"),
+            QStringLiteral("ops@example.com is not signed in. Sign in again in Settings."));
+
+        // An unknown account still rewrites the stored list.
+        f->settings()->remove("accounts");
+        model->signOut(QStringLiteral("nobody@example.com"));
+        QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{"second@example.com"});
+    }
+};
+
+QTEST_MAIN(TestAppModelAccounts)
+#include "tst_appmodelaccounts.moc"
