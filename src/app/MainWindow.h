@@ -4,12 +4,26 @@
 
 namespace nbr {
 
-// The main window: sidebar of projects and resources beside the detail pane.
+class AppModel;
+class ContentView;
+
+// One main window; several may share the one model (selection, preset and clock included).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    explicit MainWindow(AppModel *model, QWidget *parent = nullptr);
+
+    ContentView *content() const { return m_content; }
+    QAction *refreshAction() const { return m_refresh; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    AppModel *m_model;
+    ContentView *m_content;
+    QAction *m_refresh;
 };
 
 } // namespace nbr

@@ -1,10 +1,58 @@
+#include "AppModel.h"
 #include "BuildConfig.h"
 #include "MainWindow.h"
 #include "Snapshot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+struct SnapshotOptions {
+    QString path;
+    std::optional<QString> select;
+    std::optional<nbr::WindowPreset> preset;
+    QSize size{1280, 820};
+};
+
+// Shows the real window offscreen, waits until every visible card has loaded (at most 10 s),
+// writes the PNG and quits.
+int runSnapshot(QApplication &app, nbr::AppModel &model, const SnapshotOptions &options)
+{
+    if (options.preset)
+        model.setPreset(*options.preset);
+    if (options.select)
+        model.setSelection(*options.select);
+    auto *window = new nbr::MainWindow(&model);
+    window->resize(options.size);
+    window->show();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto *poll = new QTimer(&app);
+    int result = 1;
+    QObject::connect(poll, &QTimer::timeout, &app, [&, window, poll] {
+        const bool settled = nbr::Snapshot::isSettled(*window) && model.discovering().isEmpty();
+        if (!settled && elapsed.elapsed() < 10'000)
+            return;
+        poll->stop();
+        // One more turn of the event loop so the last results are painted.
+        QTimer::singleShot(50, &app, [&, window] {
+            result = nbr::Snapshot::write(window, options.path) ? 0 : 1;
+            std::printf("snapshot: %s after %lld ms\n", qPrintable(options.path), elapsed.elapsed());
+            app.quit();
+        });
+    });
+    poll->start(50);
+    app.exec();
+    return result;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -19,17 +67,51 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption snapshot(QStringLiteral("snapshot"),
-        QStringLiteral("Render the main window to a PNG file and exit."), QStringLiteral("file"));
-    parser.addOption(snapshot);
+        QStringLiteral("Render the main window to a PNG file once loaded, and exit."), QStringLiteral("file"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+        QStringLiteral("Show only the demo project; the saved workspace is neither read nor written."));
+    const QCommandLineOption select(QStringLiteral("select"),
+        QStringLiteral("Select a resource, e.g. "
+                       "demo-shop-prod/cloudRun/checkout-api."),
+        QStringLiteral("resource"));
+    const QCommandLineOption preset(QStringLiteral("preset"),
+        QStringLiteral("Time range: hour1, hours6, day1, days7, days30."), QStringLiteral("name"));
+    const QCommandLineOption size(
+        QStringLiteral("size"), QStringLiteral("Window size for the snapshot, e.g. 1280x820."), QStringLiteral("WxH"));
+    parser.addOptions({snapshot, demo, select, preset, size});
     parser.process(app);
 
-    nbr::MainWindow window;
+    QNetworkAccessManager network;
+    auto env = nbr::AppModel::Environment::standard(&network);
+    if (parser.isSet(demo))
+        env.workspacePath.clear();
+    nbr::AppModel model(env);
+    if (parser.isSet(demo))
+        model.addDemoProject();
+
     if (parser.isSet(snapshot)) {
-        window.show();
-        QTimer::singleShot(
-            0, &window, [&] { QApplication::exit(nbr::Snapshot::write(&window, parser.value(snapshot)) ? 0 : 1); });
-        return app.exec();
+        SnapshotOptions options;
+        options.path = parser.value(snapshot);
+        if (parser.isSet(select))
+            options.select = parser.value(select);
+        if (parser.isSet(preset)) {
+            options.preset = nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset));
+            if (!options.preset) {
+                std::fprintf(stderr, "nimbrel: unknown preset %s\n", qPrintable(parser.value(preset)));
+                return 2;
+            }
+        }
+        if (parser.isSet(size)) {
+            const auto parts = parser.value(size).split(u'x');
+            options.size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+            if (options.size.width() < 900 || options.size.height() < 560) {
+                std::fprintf(stderr, "nimbrel: --size must be at least 900x560\n");
+                return 2;
+            }
+        }
+        return runSnapshot(app, model, options);
     }
-    window.show();
+
+    (new nbr::MainWindow(&model))->show();
     return app.exec();
 }

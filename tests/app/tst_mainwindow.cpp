@@ -1,6 +1,11 @@
+#include "ContentView.h"
 #include "MainWindow.h"
+#include "ModelFixture.h"
 
 #include <QTest>
+
+using namespace nbr;
+using namespace nbr::test;
 
 class TestMainWindow : public QObject
 {
@@ -8,7 +13,10 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void geometry()
     {
-        nbr::MainWindow window;
+        ModelFixture f;
+        auto model = f.makeModel();
+        MainWindow window(model.get());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(window.windowTitle(), QStringLiteral("Nimbrel"));
         QCOMPARE(window.size(), QSize(1280, 820));
         QCOMPARE(window.minimumSize(), QSize(900, 560));

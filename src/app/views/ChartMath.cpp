@@ -1,0 +1,127 @@
+#include "ChartMath.h"
+
+#include <QLocale>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace nbr::ChartMath {
+
+double yMax(const QList<Series> &series)
+{
+    double top = -std::numeric_limits<double>::infinity();
+    bool any = false;
+    for (const auto &one : series) {
+        for (const auto &point : one.points) {
+            if (std::isfinite(point.value)) {
+                top = any ? std::max(top, point.value) : point.value;
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        top = 1;
+    top *= 1.08;
+    if (!(top > 0))
+        top = 1;
+    return std::min(top, 1e300);
+}
+
+QString xFormat(const TimeWindow &window, const QLocale &locale)
+{
+    if (window.duration() > 172800)
+        return QStringLiteral("ddd d");
+    // The locale's short time without seconds keeps its 12- or 24-hour clock and AM/PM marker.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    return format;
+}
+
+QList<double> valueMarks(double top, int count)
+{
+    QList<double> marks;
+    if (!(top > 0) || !std::isfinite(top) || count < 1)
+        return marks;
+    // The round step whose number of intervals up to the top comes closest to the wish.
+    const double magnitude = std::pow(10.0, std::floor(std::log10(top / count)));
+    double step = magnitude;
+    double bestMiss = std::numeric_limits<double>::infinity();
+    for (double factor : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0}) {
+        const double candidate = factor * magnitude;
+        const double miss = std::fabs(std::floor(top / candidate) - count);
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            step = candidate;
+        }
+    }
+    for (int i = 0; double(i) * step <= top * (1 + 1e-9); ++i)
+        marks.append(double(i) * step);
+    return marks;
+}
+
+QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int count)
+{
+    QList<QDateTime> marks;
+    const double length = window.duration();
+    if (!(length > 0) || count < 1)
+        return marks;
+    constexpr std::array<qint64, 14> steps{
+        60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
+    qint64 step = steps.back();
+    double bestMiss = std::numeric_limits<double>::infinity();
+    for (qint64 candidate : steps) {
+        const double miss = std::fabs(std::floor(length / double(candidate)) - count);
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            step = candidate;
+        }
+    }
+    // Round to the step in local time, so that marks fall on local midnights and hours.
+    const QDateTime localStart = window.start.toTimeZone(zone);
+    const qint64 offset = localStart.offsetFromUtc();
+    qint64 first = (window.start.toSecsSinceEpoch() + offset + step - 1) / step * step - offset;
+    for (qint64 t = first; t <= window.end.toSecsSinceEpoch(); t += step)
+        marks.append(QDateTime::fromSecsSinceEpoch(t, Qt::UTC));
+    return marks;
+}
+
+QList<std::pair<QPointF, QPointF>> monotoneControls(const QList<QPointF> &p)
+{
+    QList<std::pair<QPointF, QPointF>> controls;
+    const auto n = p.size();
+    if (n < 2)
+        return controls;
+    QList<double> slope(n - 1), tangent(n);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const double dx = p[i + 1].x() - p[i].x();
+        slope[i] = dx != 0 ? (p[i + 1].y() - p[i].y()) / dx : 0;
+    }
+    tangent[0] = slope[0];
+    tangent[n - 1] = slope[n - 2];
+    for (qsizetype i = 1; i + 1 < n; ++i)
+        tangent[i] = slope[i - 1] * slope[i] <= 0 ? 0 : (slope[i - 1] + slope[i]) / 2;
+    // Limit the tangents so that no segment overshoots its end points.
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (slope[i] == 0) {
+            tangent[i] = tangent[i + 1] = 0;
+            continue;
+        }
+        const double a = tangent[i] / slope[i];
+        const double b = tangent[i + 1] / slope[i];
+        const double h = a * a + b * b;
+        if (h > 9) {
+            const double t = 3 / std::sqrt(h);
+            tangent[i] = t * a * slope[i];
+            tangent[i + 1] = t * b * slope[i];
+        }
+    }
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const double dx = (p[i + 1].x() - p[i].x()) / 3;
+        controls.append({QPointF(p[i].x() + dx, p[i].y() + tangent[i] * dx),
+            QPointF(p[i + 1].x() - dx, p[i + 1].y() - tangent[i + 1] * dx)});
+    }
+    return controls;
+}
+
+} // namespace nbr::ChartMath

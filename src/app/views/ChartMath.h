@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Series.h"
+#include "TimeWindow.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+namespace nbr::ChartMath {
+
+// Top of the value axis: the largest finite value plus 8 %, 1 when nothing positive, at most 1e300.
+double yMax(const QList<Series> &series);
+// Time-axis label format: weekday and day beyond two days, else hour and minute (locale's clock).
+QString xFormat(const TimeWindow &window, const QLocale &locale);
+// About `count` round values from 0 to top (1, 2, 2.5 or 5 times a power of ten apart).
+QList<double> valueMarks(double top, int count = 3);
+// About `count` round instants within the window (whole minutes, hours or days).
+QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int count = 5);
+// Cubic segments through every point that never overshoot between two points (Fritsch–Carlson):
+// for each segment i, the two control points between points[i] and points[i + 1].
+QList<std::pair<QPointF, QPointF>> monotoneControls(const QList<QPointF> &points);
+
+} // namespace nbr::ChartMath

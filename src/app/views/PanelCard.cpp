@@ -1,0 +1,209 @@
+#include "PanelCard.h"
+
+#include "AppModel.h"
+#include "MetricChart.h"
+#include "Spinner.h"
+#include "Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace nbr {
+
+namespace {
+constexpr int chartHeight = 150;
+}
+
+PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QWidget *parent)
+    : QFrame(parent)
+    , m_model(model)
+    , m_resource(std::move(resource))
+    , m_panel(std::move(panel))
+{
+    setObjectName(QStringLiteral("panelCard.") + m_panel.id);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+
+    auto *titleRow = new QHBoxLayout;
+    m_title = new QLabel(m_panel.title, this);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(Theme::headline(this));
+    m_value = new QLabel(this);
+    m_value->setObjectName(QStringLiteral("value"));
+    // Desktop UI fonts set digits at equal widths by default, so the number does not jitter.
+    m_value->setFont(Theme::title3(this));
+    titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
+    titleRow->addSpacing(8);
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_value, 0, Qt::AlignBaseline);
+    column->addLayout(titleRow);
+
+    auto *area = new QWidget(this);
+    area->setFixedHeight(chartHeight);
+    m_area = new QStackedLayout(area);
+    m_area->setStackingMode(QStackedLayout::StackAll);
+    m_chart = new MetricChart(area);
+    m_chart->setObjectName(QStringLiteral("chart"));
+    m_message = new QLabel(area);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setContentsMargins(12, 0, 12, 0);
+    m_message->setFont(Theme::caption(this));
+    auto *spinnerHolder = new QWidget(area);
+    spinnerHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *spinnerLayout = new QHBoxLayout(spinnerHolder);
+    m_spinner = new Spinner(18, spinnerHolder);
+    m_spinner->setObjectName(QStringLiteral("spinner"));
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_area->addWidget(spinnerHolder);
+    m_area->addWidget(m_message);
+    m_area->addWidget(m_chart);
+    column->addWidget(area);
+
+    connect(m_chart, &MetricChart::hoverDateChanged, this, [this](std::optional<QDateTime> date) {
+        m_hoverDate = std::move(date);
+        refresh();
+    });
+    // The window slides with the clock: redraw at once, reload when the key moves.
+    const auto clockMoved = [this] {
+        reloadIfKeyChanged();
+        refresh();
+    };
+    connect(model, &AppModel::nowChanged, this, clockMoved);
+    connect(model, &AppModel::presetChanged, this, clockMoved);
+    refresh();
+}
+
+PanelCard::~PanelCard()
+{
+    m_running.cancel();
+}
+
+void PanelCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(shape, Theme::controlBackground(this));
+    painter.setPen(QPen(Theme::separator(this), 1));
+    painter.drawPath(shape);
+}
+
+QString PanelCard::loadKey() const
+{
+    if (!m_model)
+        return {};
+    const auto window = m_model->window();
+    return m_resource.id() + u'|' + m_panel.id + u'|' + QString::number(window.start.toSecsSinceEpoch() / 30) + u'|'
+        + QString::number(window.end.toSecsSinceEpoch() / 30);
+}
+
+std::optional<double> PanelCard::shownValue() const
+{
+    if (m_series.isEmpty())
+        return std::nullopt;
+    const auto &first = m_series.constFirst();
+    if (!m_hoverDate)
+        return first.latest() ? std::optional(first.latest()->value) : std::nullopt;
+    const double tolerance = m_model ? m_model->window().alignmentSeconds() : 60;
+    const auto near = first.value(*m_hoverDate, tolerance);
+    return near ? std::optional(near->value) : std::nullopt;
+}
+
+void PanelCard::setOnScreen(bool onScreen)
+{
+    m_onScreen = onScreen;
+    if (onScreen)
+        reloadIfKeyChanged();
+}
+
+void PanelCard::reloadIfKeyChanged()
+{
+    if (!m_onScreen || !m_model)
+        return;
+    const QString key = loadKey();
+    if (key == m_loadedKey)
+        return;
+    m_loadedKey = key;
+    m_running.cancel();
+    m_running = CancelToken::make();
+    load(m_running);
+}
+
+QCoro::Task<void> PanelCard::load(CancelToken cancel)
+{
+    QPointer<PanelCard> self(this);
+    ++m_loadsStarted;
+    m_loading = true;
+    refresh();
+    const auto source = m_model->source(m_resource.project);
+    const TimeWindow window = m_model->window();
+    const PanelTemplate panel = m_panel;
+    const Resource resource = m_resource;
+    std::optional<QList<Series>> result;
+    QString failure;
+    bool cancelled = false;
+    try {
+        result = co_await source->fetch(panel, resource, window, cancel);
+    } catch (const CancelledError &) {
+        cancelled = true;
+    } catch (const Error &error) {
+        failure = error.description();
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    // A superseded or abandoned load never touches the card.
+    if (cancelled || cancel.isCancelled() || !self)
+        co_return;
+    if (result) {
+        m_series = *result;
+        m_error.reset();
+    } else {
+        m_error = failure;
+        m_series.clear();
+    }
+    m_loading = false;
+    refresh();
+    Q_EMIT loadFinished();
+}
+
+void PanelCard::refresh()
+{
+    const auto value = shownValue();
+    m_value->setVisible(value.has_value());
+    if (value)
+        m_value->setText(format(m_panel.unit, *value));
+
+    bool anyPoints = false;
+    for (const auto &one : m_series)
+        anyPoints = anyPoints || !one.points.isEmpty();
+    QPalette messagePalette = m_message->palette();
+    messagePalette.setColor(QPalette::WindowText, Theme::secondaryText(this));
+    m_message->setPalette(messagePalette);
+    if (m_error) {
+        m_message->setText(*m_error);
+        m_message->show();
+        m_chart->hide();
+    } else if (anyPoints || m_loading) {
+        m_message->hide();
+        m_chart->show();
+        if (m_model)
+            m_chart->setData(m_series, m_panel.unit, m_model->window());
+    } else {
+        m_message->setText(m_panel.noDataNote.value_or(QStringLiteral("No data in this range")));
+        m_message->show();
+        m_chart->hide();
+    }
+    m_spinner->parentWidget()->setVisible(m_loading && m_series.isEmpty());
+    if (m_spinner->parentWidget()->isVisible())
+        m_spinner->parentWidget()->raise();
+}
+
+} // namespace nbr

@@ -1,0 +1,122 @@
+#include "ResourceView.h"
+
+#include "AppModel.h"
+#include "Icons.h"
+#include "PanelCard.h"
+#include "Templates.h"
+#include "Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace nbr {
+
+QString ResourceView::subtitle(const Resource &resource)
+{
+    QStringList parts{displayName(resource.kind)};
+    if (const auto detail = resource.detail())
+        parts.append(*detail);
+    parts.append(resource.project);
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
+    : QScrollArea(parent)
+    , m_resource(std::move(resource))
+{
+    setObjectName(QStringLiteral("resourceView"));
+    setWindowTitle(m_resource.name);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(18);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *icon = new QLabel(content);
+    icon->setObjectName(QStringLiteral("kindIcon"));
+    const int iconSize = QFontMetrics(Theme::title(this)).height();
+    icon->setPixmap(Icons::pixmap(systemImage(m_resource.kind), Theme::systemBlue(), iconSize, devicePixelRatioF()));
+    header->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(2);
+    auto *name = new QLabel(m_resource.name, content);
+    name->setObjectName(QStringLiteral("resourceName"));
+    name->setFont(Theme::title2(this));
+    auto *sub = new QLabel(subtitle(m_resource), content);
+    sub->setObjectName(QStringLiteral("resourceSubtitle"));
+    QPalette subPalette = sub->palette();
+    subPalette.setColor(QPalette::WindowText, Theme::secondaryText(this));
+    sub->setPalette(subPalette);
+    names->addWidget(name);
+    names->addWidget(sub);
+    header->addLayout(names);
+    header->addStretch(1);
+    column->addLayout(header);
+
+    m_grid = new QWidget(content);
+    m_grid->setObjectName(QStringLiteral("cardGrid"));
+    for (const auto &panel : Templates::panels(m_resource))
+        m_cards.append(new PanelCard(model, m_resource, panel, m_grid));
+    column->addWidget(m_grid);
+    column->addStretch(1);
+    setWidget(content);
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ResourceView::markCardsOnScreen);
+}
+
+void ResourceView::layoutCards()
+{
+    const int width = m_grid->width();
+    m_columns = std::max(1, (width + gridSpacing) / (minimumColumnWidth + gridSpacing));
+    const int cellWidth = (width - (m_columns - 1) * gridSpacing) / m_columns;
+    int y = 0;
+    for (qsizetype row = 0; row * m_columns < m_cards.size(); ++row) {
+        int rowHeight = 0;
+        for (int c = 0; c < m_columns && row * m_columns + c < m_cards.size(); ++c)
+            rowHeight = std::max(rowHeight, m_cards[row * m_columns + c]->sizeHint().height());
+        for (int c = 0; c < m_columns && row * m_columns + c < m_cards.size(); ++c)
+            m_cards[row * m_columns + c]->setGeometry(c * (cellWidth + gridSpacing), y, cellWidth, rowHeight);
+        y += rowHeight + gridSpacing;
+    }
+    m_grid->setMinimumHeight(std::max(0, y - gridSpacing));
+}
+
+void ResourceView::markCardsOnScreen()
+{
+    const QRect visible = viewport()->rect();
+    for (auto *card : m_cards) {
+        const QRect area(card->mapTo(viewport(), QPoint(0, 0)), card->size());
+        if (area.intersects(visible))
+            card->setOnScreen(true);
+    }
+}
+
+void ResourceView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // The grid's width is known only after the scroll area has laid out its content.
+    QTimer::singleShot(0, this, [this] {
+        layoutCards();
+        markCardsOnScreen();
+    });
+}
+
+void ResourceView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        layoutCards();
+        markCardsOnScreen();
+    });
+}
+
+} // namespace nbr

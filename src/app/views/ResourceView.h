@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Resource.h"
+
+#include <QScrollArea>
+
+namespace nbr {
+
+class AppModel;
+class PanelCard;
+
+// The detail pane for one resource: a header naming it and a grid of its panel cards (adaptive
+// columns at least 380 wide, 14 apart). Cards start loading only when they scroll into view.
+class ResourceView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int minimumColumnWidth = 380;
+    static constexpr int gridSpacing = 14;
+
+    ResourceView(AppModel *model, Resource resource, QWidget *parent = nullptr);
+
+    const Resource &resource() const { return m_resource; }
+    const QList<PanelCard *> &cards() const { return m_cards; }
+    int columnCount() const { return m_columns; }
+    // "Cloud SQL database · PostgreSQL · my-project-123"
+    static QString subtitle(const Resource &resource);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void layoutCards();
+    void markCardsOnScreen();
+
+    const Resource m_resource;
+    QWidget *m_grid;
+    QList<PanelCard *> m_cards;
+    int m_columns = 1;
+};
+
+} // namespace nbr

@@ -1,0 +1,248 @@
+#include "SidebarView.h"
+
+#include "AppModel.h"
+#include "Icons.h"
+#include "Spinner.h"
+#include "Theme.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace nbr {
+
+const QString SidebarView::billingNote
+    = QStringLiteral("Google bills these reads to Nimbrel: it refused to bill this project.");
+const QString SidebarView::billingTooltip = QStringLiteral(
+    "To have this project pay for its own reads, the signed-in account needs the Service Usage Consumer role on it "
+    "(Owners and Editors have it). Then choose Look for resources again.");
+
+namespace {
+QString billingTitle(ReadBilling billing)
+{
+    switch (billing) {
+    case ReadBilling::automatic:
+        return QStringLiteral("This project, or the app if Google refuses");
+    case ReadBilling::project:
+        return QStringLiteral("This project only");
+    case ReadBilling::app:
+        return QStringLiteral("Nimbrel");
+    }
+    return {};
+}
+
+QLabel *noteLabel(const QString &text, int maxLines, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(Theme::caption(parent));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryText(parent));
+    label->setPalette(palette);
+    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * maxLines + 2);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+} // namespace
+
+SidebarView::SidebarView(AppModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setMinimumWidth(220);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("sidebarList"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setColumnCount(1);
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setIndentation(14);
+    m_tree->setWordWrap(true);
+    column->addWidget(m_tree, 1);
+
+    auto *bar = new QWidget(this);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(10, 10, 10, 10);
+    auto *add = new QToolButton(bar);
+    add->setObjectName(QStringLiteral("addProjectButton"));
+    add->setText(QStringLiteral("Add project"));
+    add->setIcon(Icons::symbol(QStringLiteral("plus"), Theme::primaryText(this)));
+    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    add->setAutoRaise(true);
+    barLayout->addWidget(add);
+    barLayout->addStretch(1);
+    column->addWidget(bar);
+    connect(add, &QToolButton::clicked, this, &SidebarView::addProjectRequested);
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_rebuilding)
+            return;
+        const auto selected = m_tree->selectedItems();
+        if (!selected.isEmpty() && selected.constFirst()->data(0, RowKindRole).toInt() == ResourceRow)
+            m_model->setSelection(selected.constFirst()->data(0, ResourceIDRole).toString());
+    });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+        if (!m_rebuilding && item->data(0, RowKindRole).toInt() == GroupRow)
+            m_expandedGroups.insert(item->data(0, ResourceIDRole).toString());
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+        if (!m_rebuilding && item->data(0, RowKindRole).toInt() == GroupRow)
+            m_expandedGroups.remove(item->data(0, ResourceIDRole).toString());
+    });
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        auto *item = m_tree->itemAt(at);
+        if (!item || item->data(0, RowKindRole).toInt() != ProjectRow)
+            return;
+        auto *menu = projectMenu(item->data(0, ProjectIDRole).toString(), this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_tree->viewport()->mapToGlobal(at));
+    });
+
+    for (auto signal : {&AppModel::workspaceChanged, &AppModel::resourcesChanged, &AppModel::discoveringChanged,
+             &AppModel::discoveryErrorsChanged, &AppModel::nowChanged})
+        connect(model, signal, this, &SidebarView::rebuild);
+    connect(model, &AppModel::selectionChanged, this, &SidebarView::showSelection);
+    rebuild();
+}
+
+QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("projectMenu"));
+    connect(menu->addAction(QStringLiteral("Look for resources again")), &QAction::triggered, m_model,
+        [model = m_model, projectID] { model->rediscover(projectID); });
+    const auto &projects = m_model->workspace().projects;
+    const auto entry = std::find_if(
+        projects.cbegin(), projects.cend(), [&](const ProjectEntry &e) { return e.projectID == projectID; });
+    if (entry != projects.cend() && !entry->isDemo()) {
+        auto *billing = menu->addMenu(QStringLiteral("Who pays for Google reads"));
+        for (const auto choice : allCases<ReadBilling>()) {
+            auto *action = billing->addAction(billingTitle(choice));
+            action->setObjectName(rawValue(choice));
+            if (choice == entry->billing()) {
+                action->setIcon(Icons::symbol(QStringLiteral("checkmark"), Theme::primaryText(this)));
+                action->setProperty("current", true);
+            }
+            connect(action, &QAction::triggered, m_model,
+                [model = m_model, choice, projectID] { model->setReadBilling(choice, projectID); });
+        }
+    }
+    menu->addSeparator();
+    auto *remove = menu->addAction(QStringLiteral("Remove project"));
+    remove->setObjectName(QStringLiteral("remove"));
+    connect(remove, &QAction::triggered, m_model, [model = m_model, projectID] { model->removeProject(projectID); });
+    return menu;
+}
+
+void SidebarView::rebuild()
+{
+    m_rebuilding = true;
+    m_tree->clear();
+    const auto now = m_model->currentTime();
+    for (const auto &entry : m_model->workspace().projects) {
+        const QString id = entry.projectID;
+        auto *section = new QTreeWidgetItem(m_tree);
+        section->setFlags(Qt::ItemIsEnabled);
+        section->setData(0, RowKindRole, ProjectRow);
+        section->setData(0, ProjectIDRole, id);
+        auto *header = new QWidget(m_tree);
+        auto *row = new QHBoxLayout(header);
+        row->setContentsMargins(0, 4, 6, 2);
+        auto *name = new QLabel(id, header);
+        name->setObjectName(QStringLiteral("projectName"));
+        name->setFont(Theme::headline(this));
+        row->addWidget(name);
+        if (entry.isDemo()) {
+            auto *demo = new QLabel(QStringLiteral("demo"), header);
+            demo->setObjectName(QStringLiteral("demoMark"));
+            QPalette palette = demo->palette();
+            palette.setColor(QPalette::WindowText, Theme::tertiaryText(this));
+            demo->setPalette(palette);
+            row->addWidget(demo);
+        }
+        row->addStretch(1);
+        if (m_model->discovering().contains(id)) {
+            auto *spinner = new Spinner(12, header);
+            spinner->setObjectName(QStringLiteral("discoverySpinner"));
+            row->addWidget(spinner);
+        }
+        m_tree->setItemWidget(section, 0, header);
+
+        const auto addNote = [&](RowKind kind, const QString &text, int maxLines, const QString &tooltip = {}) {
+            auto *item = new QTreeWidgetItem(section);
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setData(0, RowKindRole, kind);
+            item->setData(0, Qt::AccessibleTextRole, text);
+            auto *label = noteLabel(text, maxLines, m_tree);
+            label->setToolTip(tooltip);
+            item->setSizeHint(0, QSize(0, std::min(label->maximumHeight(), label->heightForWidth(180) + 4)));
+            m_tree->setItemWidget(item, 0, label);
+        };
+        if (entry.isFallenBack(now))
+            addNote(BillingNoteRow, billingNote, 3, billingTooltip);
+        const auto resources = m_model->resources().value(id);
+        if (m_model->discoveryErrors().contains(id))
+            addNote(ErrorNoteRow, m_model->discoveryErrors().value(id), 4);
+        else if (resources.isEmpty() && !m_model->discovering().contains(id))
+            addNote(EmptyNoteRow, QStringLiteral("No live resources found"), 1);
+
+        for (const auto kind : allCases<ResourceKind>()) {
+            QList<Resource> ofKind;
+            for (const auto &resource : resources) {
+                if (resource.kind == kind)
+                    ofKind.append(resource);
+            }
+            if (ofKind.isEmpty())
+                continue;
+            auto *group = new QTreeWidgetItem(section, QStringList{pluralName(kind)});
+            group->setFlags(Qt::ItemIsEnabled);
+            group->setIcon(0, Icons::symbol(systemImage(kind), Theme::systemBlue()));
+            group->setData(0, RowKindRole, GroupRow);
+            const QString groupKey = id + u'/' + rawValue(kind);
+            group->setData(0, ResourceIDRole, groupKey);
+            for (const auto &resource : ofKind) {
+                auto *item = new QTreeWidgetItem(group, QStringList{resource.name});
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                item->setData(0, RowKindRole, ResourceRow);
+                item->setData(0, ResourceIDRole, resource.id());
+                item->setToolTip(0, resource.name);
+            }
+            group->setExpanded(m_expandedGroups.contains(groupKey)); // groups start collapsed
+        }
+        section->setExpanded(true);
+    }
+    m_rebuilding = false;
+    showSelection();
+}
+
+void SidebarView::showSelection()
+{
+    m_rebuilding = true;
+    m_tree->clearSelection();
+    const auto selection = m_model->selection();
+    if (selection) {
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            if ((*it)->data(0, RowKindRole).toInt() == ResourceRow && (*it)->data(0, ResourceIDRole) == *selection) {
+                // A selection made elsewhere (the demo's first service) opens its group to show it.
+                if (auto *group = (*it)->parent(); group && !group->isExpanded()) {
+                    m_expandedGroups.insert(group->data(0, ResourceIDRole).toString());
+                    group->setExpanded(true);
+                }
+                (*it)->setSelected(true);
+                m_tree->scrollToItem(*it);
+            }
+        }
+    }
+    m_rebuilding = false;
+}
+
+} // namespace nbr

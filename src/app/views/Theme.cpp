@@ -1,0 +1,113 @@
+#include "Theme.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace nbr::Theme {
+
+namespace {
+QColor mixed(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+        float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+QFont scaled(const QWidget *widget, double factor, QFont::Weight weight)
+{
+    QFont font = widget->font();
+    const double base = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    font.setPointSizeF(base * factor);
+    font.setWeight(weight);
+    return font;
+}
+} // namespace
+
+bool isDark(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+QColor primaryText(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+QColor secondaryText(const QWidget *widget)
+{
+    const auto &palette = widget->palette();
+    return mixed(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.42);
+}
+
+QColor tertiaryText(const QWidget *widget)
+{
+    const auto &palette = widget->palette();
+    return mixed(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.62);
+}
+
+QColor separator(const QWidget *widget)
+{
+    const auto &palette = widget->palette();
+    return mixed(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.85);
+}
+
+QColor controlBackground(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Base);
+}
+
+QColor windowBackground(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Window);
+}
+
+QColor systemBlue()
+{
+    return QColor(0, 122, 255);
+}
+QColor systemOrange()
+{
+    return QColor(255, 149, 0);
+}
+QColor systemPurple()
+{
+    return QColor(175, 82, 222);
+}
+QColor systemTeal()
+{
+    return QColor(48, 176, 199);
+}
+QColor systemPink()
+{
+    return QColor(255, 45, 85);
+}
+QColor neutralGrey()
+{
+    return QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+}
+QColor destructive()
+{
+    return QColor(255, 59, 48);
+}
+
+QFont title(const QWidget *widget)
+{
+    return scaled(widget, 2.0, QFont::Normal);
+}
+QFont title2(const QWidget *widget)
+{
+    return scaled(widget, 1.55, QFont::DemiBold);
+}
+QFont title3(const QWidget *widget)
+{
+    return scaled(widget, 1.4, QFont::DemiBold);
+}
+QFont headline(const QWidget *widget)
+{
+    return scaled(widget, 1.0, QFont::DemiBold);
+}
+QFont caption(const QWidget *widget)
+{
+    return scaled(widget, 0.88, QFont::Normal);
+}
+
+} // namespace nbr::Theme

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace nbr::Theme {
+
+// The named colours of the app, from the widget's palette where the desktop has a say (so dark
+// palettes work) and fixed hues where the colour is a brand of its own.
+QColor secondaryText(const QWidget *widget);
+QColor tertiaryText(const QWidget *widget);
+QColor primaryText(const QWidget *widget);
+QColor separator(const QWidget *widget);
+QColor controlBackground(const QWidget *widget);
+QColor windowBackground(const QWidget *widget);
+QColor systemBlue();
+QColor systemOrange();
+QColor systemPurple();
+QColor systemTeal();
+QColor systemPink();
+QColor neutralGrey();
+QColor destructive();
+bool isDark(const QWidget *widget);
+
+// Text styles by role, relative to the application font.
+QFont title(const QWidget *widget); // a resource kind's icon size
+QFont title2(const QWidget *widget); // the resource name
+QFont title3(const QWidget *widget); // a card's value
+QFont headline(const QWidget *widget); // a card's title
+QFont caption(const QWidget *widget); // notes
+
+} // namespace nbr::Theme
