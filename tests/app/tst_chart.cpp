@@ -1,0 +1,152 @@
+#include "ChartMath.h"
+#include "MetricChart.h"
+#include "Theme.h"
+
+#include <QLocale>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
+
+using namespace nbr;
+
+namespace {
+const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
+
+Series line(const QString &name, const QList<double> &values)
+{
+    Series series{name, {}};
+    for (qsizetype i = 0; i < values.size(); ++i)
+        series.points.append({noon.addSecs(-3600 + 60 * i), values[i]});
+    return series;
+}
+} // namespace
+
+class TestChart : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void yMax_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("top");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("no points") << QList<double>{} << 1.08;
+        QTest::newRow("percent at 100") << QList<double>{20, 100} << 108.0;
+        QTest::newRow("all negative") << QList<double>{-5, -1} << 1.0;
+        QTest::newRow("all zero") << QList<double>{0, 0} << 1.0;
+        QTest::newRow("infinity ignored") << QList<double>{10, inf, std::nan("")} << 10.8;
+        QTest::newRow("capped") << QList<double>{1e300} << 1e300;
+    }
+
+    void yMax()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(double, top);
+        QCOMPARE(ChartMath::yMax({line(QStringLiteral("a"), values)}), top);
+    }
+
+    void xFormat()
+    {
+        const QLocale locale(QLocale::English, QLocale::UnitedStates);
+        const TimeWindow day{noon.addSecs(-86400), noon};
+        const TimeWindow twoDays{noon.addSecs(-172800), noon};
+        const TimeWindow week{noon.addSecs(-604800), noon};
+        QCOMPARE(ChartMath::xFormat(week, locale), QStringLiteral("ddd d"));
+        QCOMPARE(ChartMath::xFormat(day, locale), QStringLiteral("h:mm AP"));
+        QCOMPARE(ChartMath::xFormat(twoDays, locale), QStringLiteral("h:mm AP"));
+        QCOMPARE(ChartMath::xFormat(day, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("HH:mm"));
+    }
+
+    void marksAreRoundAndFew_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::newRow("97") << 97.0;
+        QTest::newRow("1.08") << 1.08;
+        QTest::newRow("108") << 108.0;
+        QTest::newRow("5.2e10") << 5.2e10;
+    }
+
+    void marksAreRoundAndFew()
+    {
+        QFETCH(double, top);
+        const auto marks = ChartMath::valueMarks(top);
+        QCOMPARE(marks.constFirst(), 0.0);
+        QVERIFY(marks.size() >= 3 && marks.size() <= 5);
+        QVERIFY(marks.constLast() <= top);
+        const double step = marks[1];
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        QVERIFY2(qFuzzyCompare(mantissa, 1.0) || qFuzzyCompare(mantissa, 2.0) || qFuzzyCompare(mantissa, 2.5)
+                || qFuzzyCompare(mantissa, 5.0),
+            qPrintable(QString::number(step)));
+
+        const TimeWindow sixHours{noon.addSecs(-21600).addSecs(17), noon.addSecs(17)};
+        const auto times = ChartMath::timeMarks(sixHours, QTimeZone(QByteArrayLiteral("UTC")));
+        QVERIFY(times.size() >= 4 && times.size() <= 7);
+        for (const auto &t : times) {
+            QCOMPARE(t.toSecsSinceEpoch() % 3600, 0);
+            QVERIFY(t >= sixHours.start && t <= sixHours.end);
+        }
+    }
+
+    void curveNeverOvershoots()
+    {
+        const QList<QPointF> points{{0, 10}, {1, 80}, {2, 80}, {3, 20}, {4, 90}, {5, 91}, {6, 0}};
+        const auto controls = ChartMath::monotoneControls(points);
+        QCOMPARE(controls.size(), points.size() - 1);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const double low = std::min(points[i].y(), points[i + 1].y());
+            const double high = std::max(points[i].y(), points[i + 1].y());
+            for (const auto &c : {controls[i].first, controls[i].second}) {
+                QVERIFY(c.y() >= low - 1e-9 && c.y() <= high + 1e-9);
+                QVERIFY(c.x() > points[i].x() && c.x() < points[i + 1].x());
+            }
+        }
+    }
+
+    void legendPointsAndColours()
+    {
+        MetricChart chart;
+        const TimeWindow hour{noon.addSecs(-3600), noon};
+        chart.setData({line(QStringLiteral("p95"), {1, 2, 3, 4})}, MetricUnit::milliseconds, hour);
+        QVERIFY(!chart.showsLegend());
+        chart.setData({line(QStringLiteral("p95"), {1, 2, 3, 4}), line(QStringLiteral("p50"), {1, 2, 3})},
+            MetricUnit::milliseconds, hour);
+        QVERIFY(chart.showsLegend());
+        QVERIFY(!MetricChart::drawsPoints(chart.series()[0]));
+        QVERIFY(MetricChart::drawsPoints(chart.series()[1]));
+        QCOMPARE(MetricChart::colorFor(0), Theme::systemBlue());
+        QCOMPARE(MetricChart::colorFor(1), QColor::fromRgbF(0.55f, 0.55f, 0.55f));
+        QCOMPARE(MetricChart::colorFor(2), Theme::systemOrange());
+    }
+
+    void hover()
+    {
+        MetricChart chart;
+        const TimeWindow hour{noon.addSecs(-3600), noon};
+        chart.setData({line(QStringLiteral("a"), {1, 2, 3, 4, 5})}, MetricUnit::count, hour);
+        chart.resize(400, 150);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const QRectF plot = chart.plotArea();
+        QVERIFY(!plot.isEmpty());
+
+        QTest::mouseMove(&chart, plot.center().toPoint());
+        QVERIFY(chart.hoverDate());
+        QVERIFY(*chart.hoverDate() > hour.start && *chart.hoverDate() < hour.end);
+
+        // Left of the plot: the date at its left edge, a little before the window starts.
+        QTest::mouseMove(&chart, QPoint(1, int(plot.center().y())));
+        QVERIFY(chart.hoverDate());
+        QVERIFY(*chart.hoverDate() < hour.start);
+        QCOMPARE(*chart.hoverDate(), chart.dateAt(plot.left()));
+
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&chart, &leave);
+        QCOMPARE(chart.hoverDate(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestChart)
+#include "tst_chart.moc"

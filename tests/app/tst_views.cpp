@@ -1,0 +1,344 @@
+#include "ContentView.h"
+#include "MainWindow.h"
+#include "MetricChart.h"
+#include "ModelFixture.h"
+#include "PanelCard.h"
+#include "ResourceView.h"
+#include "Rfc3339.h"
+#include "SidebarView.h"
+#include "Templates.h"
+#include "TimeControl.h"
+#include "WorkspaceStore.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace nbr;
+using namespace nbr::test;
+
+namespace {
+const QString account = QStringLiteral("ops@example.com");
+
+QList<QTreeWidgetItem *> rowsOf(QTreeWidget *tree, SidebarView::RowKind kind)
+{
+    QList<QTreeWidgetItem *> rows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, SidebarView::RowKindRole).toInt() == kind)
+            rows.append(*it);
+    }
+    return rows;
+}
+
+QString noteText(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    auto *label = qobject_cast<QLabel *>(tree->itemWidget(item, 0));
+    return label ? label->text() : QString();
+}
+
+QJsonObject pointsPage(const QList<std::pair<QString, double>> &points)
+{
+    QJsonArray array;
+    for (const auto &[endTime, value] : points)
+        array.append(QJsonObject{
+            {"interval", QJsonObject{{"endTime", endTime}}}, {"value", QJsonObject{{"doubleValue", value}}}});
+    return {{"timeSeries", QJsonArray{QJsonObject{{"points", array}}}}};
+}
+} // namespace
+
+class TestViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> f;
+
+    // A real project whose reads the fake Google answers with `handler` (token requests aside).
+    std::unique_ptr<AppModel> realProject(std::function<FakeResponse(const RecordedRequest &)> handler)
+    {
+        awaitTask(f->keychain.set(QStringLiteral("1//r"), account));
+        f->google.setHandler([handler](const RecordedRequest &request) {
+            if (request.path == "/token")
+                return FakeResponse::json({{"access_token", "ya29.t"}});
+            return handler(request);
+        });
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"),
+            R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
+        return f->makeModel();
+    }
+
+    static PanelCard *shownCard(AppModel *model, const Resource &resource, const char *panel)
+    {
+        auto *card = new PanelCard(model, resource, *Templates::panel(QString::fromLatin1(panel), resource));
+        card->resize(400, 220);
+        card->show();
+        card->setOnScreen(true);
+        return card;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<ModelFixture>();
+        f->now = QDateTime::currentDateTimeUtc();
+    }
+    void cleanup() { f.reset(); }
+
+    void detailStates()
+    {
+        auto model = f->makeModel();
+        ContentView content(model.get());
+        QCOMPARE(content.detail(), ContentView::Detail::welcome);
+        content.findChild<QPushButton *>(QStringLiteral("tryDemoButton"))->click();
+        // Selected before the demo discovery answers.
+        QCOMPARE(content.detail(), ContentView::Detail::notFound);
+        QTRY_COMPARE(content.detail(), ContentView::Detail::resource);
+        const auto *first = content.resourceView();
+        QCOMPARE(first->resource().name, QStringLiteral("checkout-api"));
+        QCOMPARE(first->cards().size(), 6);
+
+        model->setSelection(QStringLiteral("demo-shop-prod/cloudSQL/orders-db"));
+        QVERIFY(content.resourceView() != first); // a fresh view for another resource
+        QCOMPARE(ResourceView::subtitle(content.resourceView()->resource()),
+            QStringLiteral("Cloud SQL database \u00B7 PostgreSQL \u00B7 demo-shop-prod"));
+        model->setSelection(std::nullopt);
+        QCOMPARE(content.detail(), ContentView::Detail::pickResource);
+        model->removeProject(DemoSource::projectID);
+        QCOMPARE(content.detail(), ContentView::Detail::welcome);
+    }
+
+    void workspaceAlert()
+    {
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"), "not json");
+        auto model = f->makeModel();
+        ContentView content(model.get());
+        content.show();
+        QVERIFY(content.workspaceAlert());
+        QVERIFY(content.workspaceAlert()->informativeText().startsWith(u"Your saved workspace could not be read"));
+        QCOMPARE(content.workspaceAlert()->text(), QStringLiteral("Your workspace could not be read"));
+        content.workspaceAlert()->button(QMessageBox::Ok)->click();
+        QTRY_COMPARE(model->workspaceWarning(), std::nullopt);
+    }
+
+    void refreshAndTimeControl()
+    {
+        auto model = f->makeModel();
+        MainWindow window(model.get());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *control = window.findChild<TimeControl *>();
+        QCOMPARE(control->text(), QStringLiteral("Last 6 hours"));
+        f->now = f->now.addSecs(45);
+        window.refreshAction()->trigger();
+        QCOMPARE(model->now(), f->now);
+        QCOMPARE(window.refreshAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        // Choosing the current preset moves the clock; another one changes the label.
+        f->now = f->now.addSecs(45);
+        control->menu()->findChild<QAction *>(QStringLiteral("hours6"))->trigger();
+        QCOMPARE(model->now(), f->now);
+        control->menu()->findChild<QAction *>(QStringLiteral("days7"))->trigger();
+        QCOMPARE(control->text(), QStringLiteral("Last 7 days"));
+        QCOMPARE(model->preset(), WindowPreset::days7);
+    }
+
+    void sidebarRowsAndMenu()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        SidebarView sidebar(model.get());
+        auto *tree = sidebar.tree();
+        QVERIFY(tree->itemWidget(rowsOf(tree, SidebarView::ProjectRow).constFirst(), 0)
+                    ->findChild<QWidget *>("discoverySpinner"));
+        QVERIFY(rowsOf(tree, SidebarView::EmptyNoteRow).isEmpty()); // not while discovering
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QVERIFY(!tree->itemWidget(rowsOf(tree, SidebarView::ProjectRow).constFirst(), 0)
+                     ->findChild<QWidget *>("discoverySpinner"));
+        QVERIFY(
+            tree->itemWidget(rowsOf(tree, SidebarView::ProjectRow).constFirst(), 0)->findChild<QLabel *>("demoMark"));
+
+        QStringList groups;
+        for (auto *group : rowsOf(tree, SidebarView::GroupRow)) {
+            groups.append(group->text(0));
+            // Only the group holding the selection is open.
+            QCOMPARE(group->isExpanded(), group->text(0) == u"Cloud Run");
+            QVERIFY(!(group->flags() & Qt::ItemIsSelectable));
+        }
+        QCOMPARE(groups,
+            (QStringList{"Cloud Run", "Databases", "Load balancers", "Instance groups", "Buckets", "Google APIs"}));
+        const auto resources = rowsOf(tree, SidebarView::ResourceRow);
+        QCOMPARE(resources.size(), 12);
+        QVERIFY(resources[0]->isSelected());
+        tree->setCurrentItem(resources[1]);
+        QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudRun/web-frontend"));
+
+        // The demo project has no billing menu.
+        std::unique_ptr<QMenu> menu(sidebar.projectMenu(DemoSource::projectID, nullptr));
+        QStringList items;
+        for (auto *action : menu->actions())
+            items.append(action->text());
+        QCOMPARE(items, (QStringList{"Look for resources again", "", "Remove project"}));
+        menu->findChild<QAction *>(QStringLiteral("remove"))->trigger();
+        QVERIFY(model->workspace().projects.isEmpty());
+        QVERIFY(rowsOf(tree, SidebarView::ProjectRow).isEmpty());
+    }
+
+    void sidebarNotes()
+    {
+        auto model = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
+        SidebarView sidebar(model.get());
+        auto *tree = sidebar.tree();
+        model->start();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        const auto empty = rowsOf(tree, SidebarView::EmptyNoteRow);
+        QCOMPARE(empty.size(), 1);
+        QCOMPARE(noteText(tree, empty.constFirst()), QStringLiteral("No live resources found"));
+        QVERIFY(!(empty.constFirst()->flags() & Qt::ItemIsSelectable));
+
+        // Billing menu: the stored choice carries the checkmark.
+        std::unique_ptr<QMenu> menu(sidebar.projectMenu(QStringLiteral("shop-prod"), nullptr));
+        auto *app = menu->findChild<QAction *>(QStringLiteral("app"));
+        QVERIFY(app && app->property("current").toBool());
+        QCOMPARE(app->text(), QStringLiteral("Nimbrel"));
+        QVERIFY(!menu->findChild<QAction *>(QStringLiteral("automatic"))->property("current").toBool());
+        QCOMPARE(menu->findChild<QAction *>(QStringLiteral("automatic"))->text(),
+            QStringLiteral("This project, or the app if Google refuses"));
+
+        f->google.setHandler([](const RecordedRequest &request) {
+            return request.path == "/token" ? FakeResponse::json({{"access_token", "t"}})
+                                            : FakeResponse::googleError(403, QStringLiteral("Permission denied"));
+        });
+        menu->findChild<QAction *>(QStringLiteral("automatic"))->trigger();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->workspace().projects.constFirst().readBilling, std::nullopt);
+        QCOMPARE(noteText(tree, rowsOf(tree, SidebarView::ErrorNoteRow).constFirst()),
+            QStringLiteral("Google answered 403: Permission denied"));
+        QVERIFY(rowsOf(tree, SidebarView::EmptyNoteRow).isEmpty());
+    }
+
+    void billingNoteLastsADay_data()
+    {
+        QTest::addColumn<int>("hoursAgo");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("23 hours") << 23 << true;
+        QTest::newRow("25 hours") << 25 << false;
+    }
+
+    void billingNoteLastsADay()
+    {
+        QFETCH(int, hoursAgo);
+        QFETCH(bool, shown);
+        Workspace workspace;
+        ProjectEntry entry(QStringLiteral("shop-prod"), account);
+        entry.billingFellBackAt = f->now.addSecs(-3600 * hoursAgo);
+        workspace.projects.append(entry);
+        WorkspaceStore::save(workspace, f->workspacePath());
+        auto model = f->makeModel();
+        SidebarView sidebar(model.get());
+        const auto notes = rowsOf(sidebar.tree(), SidebarView::BillingNoteRow);
+        QCOMPARE(notes.size(), shown ? 1 : 0);
+        if (shown) {
+            auto *label = qobject_cast<QLabel *>(sidebar.tree()->itemWidget(notes.constFirst(), 0));
+            QCOMPARE(label->text(), SidebarView::billingNote);
+            QCOMPARE(label->toolTip(), SidebarView::billingTooltip);
+        }
+    }
+
+    void cardStates()
+    {
+        // run.latency: Google has no series at all, then refuses.
+        int round = 0;
+        auto model = realProject([&](const RecordedRequest &) {
+            return round == 1 ? FakeResponse::googleError(403, QStringLiteral("Permission denied"))
+                              : FakeResponse::json({});
+        });
+        const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), service, "run.latency"));
+        QVERIFY(card->isLoading());
+        QVERIFY(card->findChild<QWidget *>(QStringLiteral("spinner"))->isVisibleTo(card.get()));
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->series().size(), 0); // latency is not zero-filled
+        QVERIFY(card->findChild<QLabel *>(QStringLiteral("message"))->isVisibleTo(card.get()));
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("No data in this range"));
+        QVERIFY(!card->findChild<QLabel *>(QStringLiteral("value"))->isVisibleTo(card.get()));
+
+        round = 1;
+        model->setPreset(WindowPreset::day1); // a new key: reload
+        QCOMPARE(card->loadsStarted(), 2);
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->error(), QStringLiteral("Google answered 403: Permission denied"));
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("message"))->text(),
+            QStringLiteral("Google answered 403: Permission denied"));
+        QVERIFY(!card->chart()->isVisibleTo(card.get()));
+    }
+
+    void firstSeriesDecidesTheValue()
+    {
+        auto model = realProject([&](const RecordedRequest &request) {
+            if (request.queryValue("aggregation.crossSeriesReducer") == u"REDUCE_PERCENTILE_95")
+                return FakeResponse::json(pointsPage({}));
+            return FakeResponse::json(pointsPage({{Rfc3339::formatSeconds(f->now.addSecs(-600)), 95}}));
+        });
+        const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), service, "run.latency"));
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->series().size(), 2);
+        QVERIFY(card->chart()->isVisibleTo(card.get()));
+        QCOMPARE(card->shownValue(), std::nullopt);
+    }
+
+    void demoCardsLoadOncePerKey()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        const auto checkout = *model->resource(*model->selection());
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.requests"));
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->loadsStarted(), 1);
+        const auto latest = card->series().constFirst().latest()->value;
+        QCOMPARE(card->shownValue(), latest);
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("value"))->text(), format(MetricUnit::perSecond, latest));
+
+        // Hovering far from any point hides the value; leaving brings the latest back.
+        card->chart()->setHoverDate(f->now.addDays(-3));
+        QCOMPARE(card->shownValue(), std::nullopt);
+        card->chart()->setHoverDate(std::nullopt);
+        QCOMPARE(card->shownValue(), latest);
+
+        // The key moves in 30-second steps of the clock.
+        const auto bucketStart = QDateTime::fromSecsSinceEpoch(model->now().toSecsSinceEpoch() / 30 * 30, Qt::UTC);
+        model->setNow(bucketStart.addSecs(29));
+        model->setNow(bucketStart);
+        QCOMPARE(card->loadsStarted(), 1);
+        const auto keyBefore = card->loadKey();
+        model->setNow(bucketStart.addSecs(30));
+        QVERIFY(card->loadKey() != keyBefore);
+        QCOMPARE(card->loadsStarted(), 2);
+        // A reload keeps the previous chart and shows no spinner.
+        QVERIFY(card->isLoading());
+        QVERIFY(!card->series().isEmpty());
+        QVERIFY(!card->findChild<QWidget *>(QStringLiteral("spinner"))->isVisibleTo(card.get()));
+        // A superseded load is never applied: two key changes in a row, one result.
+        QSignalSpy finished(card.get(), &PanelCard::loadFinished);
+        model->setNow(bucketStart.addSecs(60));
+        QTRY_COMPARE(finished.size(), 1);
+        QTest::qWait(150);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(card->loadKey().section(u'|', 3), QString::number(bucketStart.addSecs(60).toSecsSinceEpoch() / 30));
+    }
+
+    void bucketSizeExplainsMissingData()
+    {
+        auto model = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
+        const Resource bucket(ResourceKind::bucket, QStringLiteral("shop-prod"), QStringLiteral("images"));
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), bucket, "gcs.size"));
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("message"))->text(),
+            QStringLiteral("Google measures bucket size once a day, so a new bucket shows here within a day."));
+    }
+};
+
+QTEST_MAIN(TestViews)
+#include "tst_views.moc"
