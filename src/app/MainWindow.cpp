@@ -1,18 +1,28 @@
 #include "MainWindow.h"
 
+#include "AddProjectSheet.h"
 #include "AppModel.h"
 #include "ContentView.h"
+#include "Icons.h"
+#include "SettingsView.h"
+#include "Theme.h"
 #include "TimeControl.h"
+#include "Updater.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 #include <QMenuBar>
 #include <QToolBar>
 
 namespace nbr {
 
-MainWindow::MainWindow(AppModel *model, QWidget *parent)
+MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     : QMainWindow(parent)
     , m_model(model)
+    , m_updater(updater)
 {
+    setWindowIcon(Icons::symbol(QStringLiteral("nimbrel"), Theme::systemBlue()));
     setWindowTitle(QStringLiteral("Nimbrel"));
     resize(1280, 820);
     setMinimumSize(900, 560);
@@ -32,7 +42,13 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     auto *file = menuBar()->addMenu(QStringLiteral("&File"));
     auto *newWindow = file->addAction(QStringLiteral("New Window"));
     newWindow->setShortcut(QKeySequence::New);
-    connect(newWindow, &QAction::triggered, model, [model] { (new MainWindow(model))->show(); });
+    connect(newWindow, &QAction::triggered, model, [model, updater] { (new MainWindow(model, updater))->show(); });
+    auto *addProject = file->addAction(QStringLiteral("Add Project…"));
+    connect(addProject, &QAction::triggered, this, &MainWindow::showAddProjectSheet);
+    auto *settings = file->addAction(QStringLiteral("Settings…"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &MainWindow::showSettings);
     file->addSeparator();
     auto *quit = file->addAction(QStringLiteral("Quit"));
     quit->setShortcut(QKeySequence::Quit);
@@ -45,6 +61,38 @@ MainWindow::MainWindow(AppModel *model, QWidget *parent)
     m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R)); // Command-R on macOS
     m_refresh->setShortcutContext(Qt::WindowShortcut);
     connect(m_refresh, &QAction::triggered, model, [model] { model->setNow(model->currentTime()); });
+
+    auto *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    auto *about = help->addAction(QStringLiteral("About Nimbrel"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox::about(this, QStringLiteral("About Nimbrel"),
+            QStringLiteral("Nimbrel ") + QCoreApplication::applicationVersion()
+                + QStringLiteral("\nDashboards for Google Cloud projects."));
+    });
+    if (updater) {
+        auto *check = help->addAction(QStringLiteral("Check for Updates…"));
+        check->setObjectName(QStringLiteral("checkForUpdates"));
+        check->setMenuRole(QAction::ApplicationSpecificRole);
+        check->setEnabled(updater->canCheck());
+        connect(updater, &Updater::canCheckChanged, check, &QAction::setEnabled);
+        connect(check, &QAction::triggered, this, [this] { checkForUpdatesInteractively(m_updater, this); });
+    }
+
+    connect(m_content, &ContentView::addProjectRequested, this, &MainWindow::showAddProjectSheet);
+}
+
+void MainWindow::showAddProjectSheet()
+{
+    auto *sheet = new AddProjectSheet(m_model, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &AddProjectSheet::settingsRequested, this, &MainWindow::showSettings);
+    sheet->open();
+}
+
+void MainWindow::showSettings()
+{
+    SettingsView::showShared(m_model, m_updater);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -6,13 +6,18 @@ namespace nbr {
 
 class AppModel;
 class ContentView;
+class Updater;
 
 // One main window; several may share the one model (selection, preset and clock included).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(AppModel *model, QWidget *parent = nullptr);
+    explicit MainWindow(AppModel *model, Updater *updater = nullptr, QWidget *parent = nullptr);
+
+    // Opens the add-project sheet over this window.
+    void showAddProjectSheet();
+    void showSettings();
 
     ContentView *content() const { return m_content; }
     QAction *refreshAction() const { return m_refresh; }
@@ -22,6 +27,7 @@ protected:
 
 private:
     AppModel *m_model;
+    Updater *m_updater;
     ContentView *m_content;
     QAction *m_refresh;
 };

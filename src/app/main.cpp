@@ -2,11 +2,13 @@
 #include "BuildConfig.h"
 #include "MainWindow.h"
 #include "Snapshot.h"
+#include "Updater.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -112,6 +114,9 @@ int main(int argc, char *argv[])
         return runSnapshot(app, model, options);
     }
 
-    (new nbr::MainWindow(&model))->show();
+    QSettings settings;
+    nbr::Updater updater(&network, QString::fromLatin1(nbr::BuildConfig::version),
+        QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL)), &settings);
+    (new nbr::MainWindow(&model, &updater))->show();
     return app.exec();
 }

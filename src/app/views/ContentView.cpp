@@ -5,6 +5,7 @@
 #include "ResourceView.h"
 #include "SidebarView.h"
 #include "Theme.h"
+#include "WelcomeView.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -14,36 +15,6 @@
 #include <QVBoxLayout>
 
 namespace nbr {
-
-namespace {
-// Until the welcome screen of its own arrives: the one thing a new user needs, the demo.
-QWidget *makeWelcome(AppModel *model, ContentView *content)
-{
-    auto *page = new QWidget(content);
-    page->setObjectName(QStringLiteral("welcome"));
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto *title = new QLabel(QStringLiteral("Nimbrel"), page);
-    title->setFont(Theme::title(page));
-    title->setAlignment(Qt::AlignCenter);
-    auto *text = new QLabel(QStringLiteral("Dashboards for your Google Cloud projects."), page);
-    text->setAlignment(Qt::AlignCenter);
-    auto *demo = new QPushButton(QStringLiteral("Try the demo project"), page);
-    demo->setObjectName(QStringLiteral("tryDemoButton"));
-    demo->setDefault(true);
-    auto *add = new QPushButton(QStringLiteral("Add project"), page);
-    add->setObjectName(QStringLiteral("welcomeAddProjectButton"));
-    QObject::connect(demo, &QPushButton::clicked, model, &AppModel::addDemoProject);
-    QObject::connect(add, &QPushButton::clicked, content, &ContentView::addProjectRequested);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addSpacing(12);
-    column->addWidget(demo, 0, Qt::AlignCenter);
-    column->addWidget(add, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    return page;
-}
-} // namespace
 
 ContentView::ContentView(AppModel *model, QWidget *parent)
     : QWidget(parent)
@@ -57,7 +28,9 @@ ContentView::ContentView(AppModel *model, QWidget *parent)
     m_sidebar = new SidebarView(model, split);
     m_detailStack = new QStackedWidget(split);
     m_detailStack->setObjectName(QStringLiteral("detail"));
-    m_welcome = makeWelcome(model, this);
+    auto *welcome = new WelcomeView(model, m_detailStack);
+    connect(welcome, &WelcomeView::addProjectRequested, this, &ContentView::addProjectRequested);
+    m_welcome = welcome;
     m_pickResource = new ContentUnavailableView(QStringLiteral("sidebar.left"), QStringLiteral("Pick a resource"),
         QStringLiteral("Choose a service, database or bucket in the sidebar to see its charts."), m_detailStack);
     m_pickResource->setObjectName(QStringLiteral("pickResource"));

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace nbr {
+
+// A small software-update checker: reads an appcast feed (RSS 2.0 whose items carry a version and
+// a download page), compares the newest version with the running one and, when it is newer,
+// offers the download page. It never downloads or runs code itself.
+class Updater : public QObject
+{
+    Q_OBJECT
+public:
+    struct Result {
+        enum class Kind { upToDate, available, failed, notConfigured };
+        Kind kind = Kind::notConfigured;
+        QString version; // the newest version in the feed
+        QUrl downloadPage; // where the user gets it
+        QString message; // the text shown to the user
+    };
+
+    // The feed: NBR_FEED_URL when set, else the build's configured address.
+    Updater(QNetworkAccessManager *network, QString currentVersion, QUrl configuredFeed, QSettings *settings,
+        QObject *parent = nullptr);
+
+    QUrl feedURL() const;
+    bool canCheck() const { return !m_checking; }
+    bool automaticChecks() const;
+    void setAutomaticChecks(bool on);
+    QString currentVersion() const { return m_currentVersion; }
+
+    QCoro::Task<Result> check();
+
+    // Numeric comparison segment by segment: 1.10 is newer than 1.9; missing segments count as 0.
+    static int compareVersions(const QString &a, const QString &b);
+    // The newest item of an appcast: its version and page. Throws nbr::Error for a malformed feed.
+    static std::pair<QString, QUrl> newestItem(const QByteArray &feed);
+
+Q_SIGNALS:
+    void canCheckChanged(bool canCheck);
+
+private:
+    void setChecking(bool checking);
+
+    QPointer<QNetworkAccessManager> m_network;
+    QString m_currentVersion;
+    QUrl m_configuredFeed;
+    QSettings *m_settings;
+    bool m_checking = false;
+};
+
+} // namespace nbr

@@ -1,0 +1,228 @@
+#include "AddProjectSheet.h"
+
+#include "AppModel.h"
+#include "ProjectID.h"
+#include "Theme.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace nbr {
+
+const QString AddProjectSheet::earlyPreviewText = QStringLiteral(
+    "Early preview: signing in with Google is invite-only until Google finishes reviewing the app. The demo "
+    "project works for everyone.");
+
+namespace {
+QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    if (caption)
+        label->setFont(Theme::caption(parent));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryText(parent));
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel *errorLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("signInError"));
+    label->setWordWrap(true);
+    label->setFont(Theme::caption(parent));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::destructive());
+    label->setPalette(palette);
+    return label;
+}
+} // namespace
+
+AddProjectSheet::AddProjectSheet(AppModel *model, QWidget *parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("addProjectSheet"));
+    setWindowTitle(QStringLiteral("Add a Google Cloud project"));
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(sheetWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    auto *title = new QLabel(QStringLiteral("Add a Google Cloud project"), this);
+    title->setFont(Theme::headline(this));
+    column->addWidget(title);
+    m_pages = new QStackedWidget(this);
+    m_form = makeProjectForm();
+    m_offer = makeSignInOffer();
+    m_pages->addWidget(m_form);
+    m_pages->addWidget(m_offer);
+    column->addWidget(m_pages);
+
+    connect(model, &AppModel::accountsChanged, this, &AddProjectSheet::accountsChanged);
+    connect(model, &AppModel::signInErrorChanged, this, &AddProjectSheet::updateForm);
+    accountsChanged();
+}
+
+QWidget *AddProjectSheet::makeProjectForm()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("projectForm"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    m_projectID = new QLineEdit(page);
+    m_projectID->setObjectName(QStringLiteral("projectID"));
+    m_projectID->setPlaceholderText(QStringLiteral("my-project-123"));
+    m_account = new QComboBox(page);
+    m_account->setObjectName(QStringLiteral("account"));
+    form->addRow(QStringLiteral("Project ID"), m_projectID);
+    form->addRow(QStringLiteral("Google account"), m_account);
+    column->addLayout(form);
+    m_hint
+        = secondaryLabel(QStringLiteral("A project ID is 6 to 30 lowercase letters, digits and hyphens, starting with "
+                                        "a letter, like my-project-123."),
+            page, true);
+    m_hint->setObjectName(QStringLiteral("hint"));
+    column->addWidget(m_hint);
+
+    auto *row = new QHBoxLayout;
+    auto *demo = new QPushButton(QStringLiteral("Use demo data instead"), page);
+    demo->setObjectName(QStringLiteral("useDemo"));
+    demo->setFlat(true);
+    demo->setCursor(Qt::PointingHandCursor);
+    QPalette linkPalette = demo->palette();
+    linkPalette.setColor(QPalette::ButtonText, Theme::systemBlue());
+    demo->setPalette(linkPalette);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), page);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    m_add = new QPushButton(QStringLiteral("Add"), page);
+    m_add->setObjectName(QStringLiteral("add"));
+    m_add->setDefault(true);
+    demo->setAutoDefault(false);
+    row->addWidget(demo);
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(m_add);
+    column->addLayout(row);
+
+    connect(m_projectID, &QLineEdit::textChanged, this, &AddProjectSheet::updateForm);
+    connect(m_account, &QComboBox::currentIndexChanged, this, &AddProjectSheet::updateForm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(demo, &QPushButton::clicked, this, [this] {
+        m_model->addDemoProject();
+        accept();
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (!m_add->isEnabled())
+            return;
+        m_model->addProject(m_projectID->text(), m_account->currentText());
+        accept();
+    });
+    return page;
+}
+
+QWidget *AddProjectSheet::makeSignInOffer()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(QStringLiteral("signInOffer"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(secondaryLabel(QStringLiteral("Sign in with a Google account that can read the project's "
+                                                    "monitoring data. The app only asks for read access and cannot "
+                                                    "change anything in the project."),
+        page));
+    auto *row = new QHBoxLayout;
+    auto *signIn = new QPushButton(QStringLiteral("Sign in with Google…"), page);
+    signIn->setObjectName(QStringLiteral("signIn"));
+    signIn->setAutoDefault(false);
+    m_signInError = errorLabel(page);
+    row->addWidget(signIn);
+    row->addWidget(m_signInError, 1);
+    column->addLayout(row);
+    if (m_model->earlyPreview()) {
+        auto *preview = secondaryLabel(earlyPreviewText, page, true);
+        preview->setObjectName(QStringLiteral("earlyPreview"));
+        column->addWidget(preview);
+    }
+    auto *divider = new QFrame(page);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    column->addWidget(secondaryLabel(QStringLiteral("Or look around with made-up data first."), page));
+    auto *demo = new QPushButton(QStringLiteral("Try the demo project"), page);
+    demo->setObjectName(QStringLiteral("tryDemo"));
+    demo->setAutoDefault(false);
+    column->addWidget(demo, 0, Qt::AlignLeft);
+    auto *cancelRow = new QHBoxLayout;
+    cancelRow->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), page);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    cancelRow->addWidget(cancel);
+    column->addLayout(cancelRow);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(demo, &QPushButton::clicked, this, [this] {
+        m_model->addDemoProject();
+        accept();
+    });
+    connect(signIn, &QPushButton::clicked, this, [this] {
+        if (m_model->client().isComplete()) {
+            m_model->signIn(); // the sheet stays and turns into the form when the account arrives
+            return;
+        }
+        reject();
+        Q_EMIT settingsRequested();
+    });
+    return page;
+}
+
+bool AddProjectSheet::showsProjectForm() const
+{
+    return m_pages->currentWidget() == m_form;
+}
+
+bool AddProjectSheet::projectIDIsValid() const
+{
+    return ProjectID::isValid(m_projectID->text().trimmed().toLower());
+}
+
+void AddProjectSheet::accountsChanged()
+{
+    const QString chosen = m_account->currentText();
+    m_account->blockSignals(true);
+    m_account->clear();
+    m_account->addItems(m_model->accounts());
+    // A chosen account stays chosen; an empty choice takes the first account.
+    const auto index = chosen.isEmpty() ? 0 : m_account->findText(chosen);
+    m_account->setCurrentIndex(m_model->accounts().isEmpty() ? -1 : std::max<qsizetype>(0, index));
+    m_account->blockSignals(false);
+    updateForm();
+}
+
+void AddProjectSheet::updateForm()
+{
+    m_pages->setCurrentWidget(m_model->accounts().isEmpty() ? m_offer : m_form);
+    const QString trimmed = m_projectID->text().trimmed();
+    m_hint->setVisible(!trimmed.isEmpty() && !projectIDIsValid());
+    m_add->setEnabled(projectIDIsValid() && !m_account->currentText().isEmpty());
+    const auto error = m_model->signInError();
+    m_signInError->setText(error.value_or(QString()));
+    m_signInError->setVisible(error.has_value());
+    m_pages->setFixedHeight(m_pages->currentWidget()->sizeHint().height());
+}
+
+} // namespace nbr

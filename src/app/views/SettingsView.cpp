@@ -1,0 +1,221 @@
+#include "SettingsView.h"
+
+#include "AddProjectSheet.h"
+#include "AppModel.h"
+#include "BuildConfig.h"
+#include "Theme.h"
+#include "Updater.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace nbr {
+
+namespace {
+QLabel *secondary(const QString &text, QWidget *parent, bool caption = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    if (caption)
+        label->setFont(Theme::caption(parent));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryText(parent));
+    label->setPalette(palette);
+    return label;
+}
+} // namespace
+
+SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("settings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setFixedSize(500, 600);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *form = new QVBoxLayout(content);
+    form->setContentsMargins(20, 20, 20, 20);
+    form->setSpacing(16);
+
+    auto *accounts = new QGroupBox(QStringLiteral("Google accounts"), content);
+    auto *accountsColumn = new QVBoxLayout(accounts);
+    m_accountRows = new QVBoxLayout;
+    accountsColumn->addLayout(m_accountRows);
+    auto *signInRow = new QHBoxLayout;
+    m_signIn = new QPushButton(QStringLiteral("Sign in with Google…"), accounts);
+    m_signIn->setObjectName(QStringLiteral("signIn"));
+    m_signIn->setAutoDefault(false);
+    m_signInError = new QLabel(accounts);
+    m_signInError->setObjectName(QStringLiteral("signInError"));
+    m_signInError->setWordWrap(true);
+    m_signInError->setFont(Theme::caption(this));
+    QPalette red = m_signInError->palette();
+    red.setColor(QPalette::WindowText, Theme::destructive());
+    m_signInError->setPalette(red);
+    signInRow->addWidget(m_signIn);
+    signInRow->addWidget(m_signInError, 1);
+    accountsColumn->addLayout(signInRow);
+    if (model->earlyPreview())
+        accountsColumn->addWidget(secondary(AddProjectSheet::earlyPreviewText, accounts, true));
+    form->addWidget(accounts);
+    connect(m_signIn, &QPushButton::clicked, model, &AppModel::signIn);
+
+    // A build with its own client never asks for one.
+    if (model->bundledClientID().value_or(QString()).isEmpty()) {
+        auto *client = new QGroupBox(QStringLiteral("Google sign-in client"), content);
+        client->setObjectName(QStringLiteral("clientSection"));
+        auto *clientColumn = new QVBoxLayout(client);
+        auto *fields = new QFormLayout;
+        m_clientID = new QLineEdit(model->client().id, client);
+        m_clientID->setObjectName(QStringLiteral("clientID"));
+        m_clientSecret = new QLineEdit(model->client().secret, client);
+        m_clientSecret->setObjectName(QStringLiteral("clientSecret"));
+        m_clientSecret->setEchoMode(QLineEdit::Password);
+        fields->addRow(QStringLiteral("Client ID"), m_clientID);
+        fields->addRow(QStringLiteral("Client secret"), m_clientSecret);
+        clientColumn->addLayout(fields);
+        clientColumn->addWidget(secondary(QStringLiteral("Until the app ships with its own, create an OAuth client of "
+                                                         "type Desktop app in the Google Cloud console and paste its "
+                                                         "ID and secret here."),
+            client));
+        form->addWidget(client);
+        const auto store = [this] { m_model->setClient({m_clientID->text(), m_clientSecret->text()}); };
+        connect(m_clientID, &QLineEdit::textEdited, this, store);
+        connect(m_clientSecret, &QLineEdit::textEdited, this, store);
+        // The secret arrives from the keychain after start-up; show it once it is there.
+        connect(model, &AppModel::clientChanged, this, [this] {
+            if (m_clientID->text() != m_model->client().id)
+                m_clientID->setText(m_model->client().id);
+            if (m_clientSecret->text() != m_model->client().secret)
+                m_clientSecret->setText(m_model->client().secret);
+        });
+    }
+
+    if (updater)
+        form->addWidget(makeUpdatesSection(updater));
+    form->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    connect(model, &AppModel::accountsChanged, this, &SettingsView::rebuildAccounts);
+    connect(model, &AppModel::clientChanged, this, &SettingsView::updateSignIn);
+    connect(model, &AppModel::signInErrorChanged, this, &SettingsView::updateSignIn);
+    rebuildAccounts();
+    updateSignIn();
+}
+
+SettingsView *SettingsView::showShared(AppModel *model, Updater *updater)
+{
+    static QPointer<SettingsView> shared;
+    if (!shared) {
+        shared = new SettingsView(model, updater);
+        shared->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    shared->show();
+    shared->raise();
+    shared->activateWindow();
+    return shared;
+}
+
+QWidget *SettingsView::makeUpdatesSection(Updater *updater)
+{
+    auto *section = new QGroupBox(QStringLiteral("Updates"), this);
+    section->setObjectName(QStringLiteral("updatesSection"));
+    auto *column = new QVBoxLayout(section);
+    auto *automatic = new QCheckBox(QStringLiteral("Check for updates automatically"), section);
+    automatic->setObjectName(QStringLiteral("automaticChecks"));
+    automatic->setChecked(updater->automaticChecks());
+    connect(automatic, &QCheckBox::toggled, updater, &Updater::setAutomaticChecks);
+    column->addWidget(automatic);
+    auto *row = new QHBoxLayout;
+    auto *version = secondary(QStringLiteral("Version ") + QString::fromLatin1(BuildConfig::version)
+            + QStringLiteral(" (") + QString::fromLatin1(BuildConfig::buildNumber) + u')',
+        section);
+    version->setObjectName(QStringLiteral("version"));
+    auto *check = new QPushButton(QStringLiteral("Check for Updates…"), section);
+    check->setObjectName(QStringLiteral("checkForUpdates"));
+    check->setAutoDefault(false);
+    check->setEnabled(updater->canCheck());
+    connect(updater, &Updater::canCheckChanged, check, &QPushButton::setEnabled);
+    connect(check, &QPushButton::clicked, this, [this, updater] { checkForUpdatesInteractively(updater, this); });
+    row->addWidget(version, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(check, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    return section;
+}
+
+void SettingsView::rebuildAccounts()
+{
+    while (auto *item = m_accountRows->takeAt(0)) {
+        if (auto *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    if (m_model->accounts().isEmpty()) {
+        auto *none = secondary(QStringLiteral("No accounts signed in."), this);
+        none->setObjectName(QStringLiteral("noAccounts"));
+        m_accountRows->addWidget(none);
+        return;
+    }
+    for (const auto &account : m_model->accounts()) {
+        auto *row = new QWidget(this);
+        row->setObjectName(QStringLiteral("accountRow"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new QLabel(account, row));
+        layout->addStretch(1);
+        auto *signOut = new QPushButton(QStringLiteral("Sign out"), row);
+        signOut->setObjectName(QStringLiteral("signOut"));
+        signOut->setAutoDefault(false);
+        connect(signOut, &QPushButton::clicked, m_model, [model = m_model, account] { model->signOut(account); });
+        layout->addWidget(signOut);
+        m_accountRows->addWidget(row);
+    }
+}
+
+void SettingsView::updateSignIn()
+{
+    m_signIn->setEnabled(m_model->client().isComplete());
+    const auto error = m_model->signInError();
+    m_signInError->setText(error.value_or(QString()));
+    m_signInError->setVisible(error.has_value());
+}
+
+void checkForUpdatesInteractively(Updater *updater, QWidget *parent)
+{
+    [](QPointer<Updater> updater, QPointer<QWidget> parent) -> QCoro::Task<void> {
+        if (!updater)
+            co_return;
+        const Updater::Result result = co_await updater->check();
+        if (!parent)
+            co_return;
+        QMessageBox box(parent);
+        box.setWindowTitle(QStringLiteral("Software Update"));
+        box.setText(result.message);
+        QPushButton *download = nullptr;
+        if (result.kind == Updater::Result::Kind::available && result.downloadPage.isValid())
+            download = box.addButton(QStringLiteral("Download…"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        if (download && box.clickedButton() == download)
+            QDesktopServices::openUrl(result.downloadPage);
+    }(updater, parent);
+}
+
+} // namespace nbr

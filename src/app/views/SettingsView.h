@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace nbr {
+
+class AppModel;
+class Updater;
+
+// The settings window: signed-in Google accounts, the sign-in client (only when the build carries
+// none of its own), and software updates. Edits are stored at once.
+class SettingsView : public QDialog
+{
+    Q_OBJECT
+public:
+    SettingsView(AppModel *model, Updater *updater, QWidget *parent = nullptr);
+
+    // The one settings window of the app, created on first use and raised after that.
+    static SettingsView *showShared(AppModel *model, Updater *updater);
+
+    QPushButton *signInButton() const { return m_signIn; }
+    QLineEdit *clientIDField() const { return m_clientID; }
+    QLineEdit *clientSecretField() const { return m_clientSecret; }
+
+private:
+    void rebuildAccounts();
+    void updateSignIn();
+    QWidget *makeUpdatesSection(Updater *updater);
+
+    AppModel *m_model;
+    QVBoxLayout *m_accountRows;
+    QPushButton *m_signIn;
+    QLabel *m_signInError;
+    QLineEdit *m_clientID = nullptr;
+    QLineEdit *m_clientSecret = nullptr;
+};
+
+// Runs an update check and tells the user the outcome; offers the download page when newer.
+void checkForUpdatesInteractively(Updater *updater, QWidget *parent);
+
+} // namespace nbr

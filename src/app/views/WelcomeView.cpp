@@ -1,0 +1,66 @@
+#include "WelcomeView.h"
+
+#include "AppModel.h"
+#include "Icons.h"
+#include "Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nbr {
+
+WelcomeView::WelcomeView(AppModel *model, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("welcome"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 40, 40, 40);
+    outer->addStretch(1);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(18);
+    auto *symbol = new QLabel(this);
+    symbol->setPixmap(
+        Icons::pixmap(QStringLiteral("waveform.path.ecg.rectangle"), Theme::systemBlue(), 52, devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    auto *title = new QLabel(QStringLiteral("Add a Google Cloud project"), this);
+    title->setFont(Theme::title2(this));
+    title->setAlignment(Qt::AlignCenter);
+    auto *text
+        = new QLabel(QStringLiteral("Type a project ID and Nimbrel finds its databases, services, load balancers, "
+                                    "instance groups, buckets and the Google APIs it calls."),
+            this);
+    text->setObjectName(QStringLiteral("welcomeText"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setFixedWidth(440);
+    text->setMinimumHeight(text->heightForWidth(440));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondaryText(this));
+    text->setPalette(palette);
+
+    auto *buttons = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("Add project…"), this);
+    add->setObjectName(QStringLiteral("welcomeAddProjectButton"));
+    add->setDefault(true); // the prominent action
+    auto *demo = new QPushButton(QStringLiteral("Try the demo project"), this);
+    demo->setObjectName(QStringLiteral("tryDemoButton"));
+    for (auto *button : {add, demo})
+        button->setMinimumHeight(32);
+    buttons->addStretch(1);
+    buttons->addWidget(add);
+    buttons->addWidget(demo);
+    buttons->addStretch(1);
+    connect(add, &QPushButton::clicked, this, &WelcomeView::addProjectRequested);
+    connect(demo, &QPushButton::clicked, model, &AppModel::addDemoProject);
+
+    column->addWidget(symbol);
+    column->addWidget(title);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addLayout(buttons);
+    outer->addLayout(column);
+    outer->addStretch(1);
+}
+
+} // namespace nbr

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+namespace nbr {
+
+class AppModel;
+
+// The detail pane of an empty workspace: one sentence about the app, "Add project…" and
+// "Try the demo project".
+class WelcomeView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WelcomeView(AppModel *model, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void addProjectRequested();
+};
+
+} // namespace nbr
