@@ -68,6 +68,31 @@ public:
 
     std::unique_ptr<AppModel> makeModel() { return std::make_unique<AppModel>(environment()); }
 
+    // Fake Google's sign-in: the consent page sends the browser back with a code (or with `error`
+    // when set), and the token endpoint answers tokens whose ID token names `email`.
+    void serveSignIn(const QString &email, const QString &error = {})
+    {
+        const auto payload
+            = QJsonDocument(QJsonObject{{QStringLiteral("email"), email}}).toJson(QJsonDocument::Compact);
+        const QString idToken = QStringLiteral("h.")
+            + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+            + QStringLiteral(".s");
+        google.setHandler([idToken, error](const RecordedRequest &request) {
+            if (request.path == "/o/oauth2/v2/auth") {
+                const QUrlQuery query(QString::fromLatin1(request.query));
+                QUrl back(query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+                const auto state = query.queryItemValue(QStringLiteral("state"));
+                const QString answer = error.isEmpty()
+                    ? QString(QStringLiteral("code=c1&state=") + state)
+                    : QString(QStringLiteral("error=") + error + QStringLiteral("&state=") + state);
+                back.setQuery(answer);
+                return FakeResponse::redirect(back);
+            }
+            return FakeResponse::json({{QStringLiteral("access_token"), QStringLiteral("ya29.a")},
+                {QStringLiteral("refresh_token"), QStringLiteral("1//r")}, {QStringLiteral("id_token"), idToken}});
+        });
+    }
+
     QJsonObject workspaceFile() const
     {
         return QJsonDocument::fromJson(folder.read(QStringLiteral("Nimbrel/workspace.json"))).object();

@@ -9,13 +9,6 @@ using namespace nbr::test;
 namespace {
 const QString account = QStringLiteral("ops@example.com");
 
-QString idTokenFor(const QString &email)
-{
-    const auto payload = QJsonDocument(QJsonObject{{"email", email}}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("h.")
-        + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-        + QStringLiteral(".s");
-}
 } // namespace
 
 class TestAppModelAccounts : public QObject
@@ -23,25 +16,6 @@ class TestAppModelAccounts : public QObject
     Q_OBJECT
 
     std::unique_ptr<ModelFixture> f;
-
-    // The fake consent page sends the browser back with a code, or with `error` when set.
-    void serveSignIn(const QString &email, const QString &error = {})
-    {
-        f->google.setHandler([email, error](const RecordedRequest &request) {
-            if (request.path == "/o/oauth2/v2/auth") {
-                const QUrlQuery query(QString::fromLatin1(request.query));
-                QUrl back(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
-                const auto state = query.queryItemValue("state");
-                const QString answer = error.isEmpty()
-                    ? QString(QStringLiteral("code=c1&state=") + state)
-                    : QString(QStringLiteral("error=") + error + QStringLiteral("&state=") + state);
-                back.setQuery(answer);
-                return FakeResponse::redirect(back);
-            }
-            return FakeResponse::json(
-                {{"access_token", "ya29.a"}, {"refresh_token", "1//r"}, {"id_token", idTokenFor(email)}});
-        });
-    }
 
     std::unique_ptr<AppModel> loadedModel(AppModel::Environment env)
     {
@@ -123,7 +97,7 @@ private Q_SLOTS:
 
     void signInAddsTheAccountOnce()
     {
-        serveSignIn(account);
+        f->serveSignIn(account);
         const auto model = loadedModel(f->environment());
         model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
         model->setSignInError(QStringLiteral("old failure"));
@@ -155,7 +129,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, consentError);
         QFETCH(QString, text);
-        serveSignIn(account, consentError);
+        f->serveSignIn(account, consentError);
         f->followConsent = !consentError.isEmpty();
         auto env = f->environment();
         f->auth->redirectTimeout = std::chrono::milliseconds(200);

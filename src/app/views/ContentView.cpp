@@ -100,7 +100,7 @@ void ContentView::showWorkspaceWarning()
 {
     const auto warning = m_model->workspaceWarning();
     if (!warning) {
-        if (m_alert)
+        if (m_alert && m_alert->isVisible())
             m_alert->close();
         return;
     }
@@ -113,7 +113,7 @@ void ContentView::showWorkspaceWarning()
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert->setWindowModality(Qt::WindowModal);
     // Any way of dismissing it clears the warning.
-    connect(m_alert, &QObject::destroyed, m_model, [model = m_model] { model->setWorkspaceWarning(std::nullopt); });
+    connect(m_alert, &QDialog::finished, m_model, [model = m_model] { model->setWorkspaceWarning(std::nullopt); });
     m_alert->open();
 }
 
