@@ -1,6 +1,7 @@
 #include "AppModel.h"
 #include "BuildConfig.h"
 #include "MainWindow.h"
+#include "SettingsView.h"
 #include "Snapshot.h"
 #include "Updater.h"
 
@@ -117,6 +118,9 @@ int main(int argc, char *argv[])
     QSettings settings;
     nbr::Updater updater(&network, QString::fromLatin1(nbr::BuildConfig::version),
         QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL)), &settings);
-    (new nbr::MainWindow(&model, &updater))->show();
+    auto *window = new nbr::MainWindow(&model, &updater);
+    window->show();
+    if (updater.automaticChecks() && !updater.feedURL().isEmpty())
+        nbr::checkForUpdatesInteractively(&updater, window, true);
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "Endpoints.h"
 #include "Error.h"
+#include "HttpReply.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -140,7 +141,7 @@ QCoro::Task<Updater::Result> Updater::check()
     setChecking(true);
     QNetworkRequest request(feed);
     request.setTransferTimeout(60'000);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->get(request));
+    ReplyPtr reply(m_network->get(request));
     co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
     if (!self)
         co_return result;

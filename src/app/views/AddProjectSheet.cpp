@@ -20,17 +20,6 @@ const QString AddProjectSheet::earlyPreviewText = QStringLiteral(
     "project works for everyone.");
 
 namespace {
-QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    if (caption)
-        label->setFont(Theme::caption(parent));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryText(parent));
-    label->setPalette(palette);
-    return label;
-}
 
 QLabel *errorLabel(QWidget *parent)
 {
@@ -38,9 +27,7 @@ QLabel *errorLabel(QWidget *parent)
     label->setObjectName(QStringLiteral("signInError"));
     label->setWordWrap(true);
     label->setFont(Theme::caption(parent));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::destructive());
-    label->setPalette(palette);
+    Theme::setTextColor(label, Theme::destructive());
     return label;
 }
 } // namespace
@@ -89,10 +76,10 @@ QWidget *AddProjectSheet::makeProjectForm()
     form->addRow(QStringLiteral("Project ID"), m_projectID);
     form->addRow(QStringLiteral("Google account"), m_account);
     column->addLayout(form);
-    m_hint
-        = secondaryLabel(QStringLiteral("A project ID is 6 to 30 lowercase letters, digits and hyphens, starting with "
-                                        "a letter, like my-project-123."),
-            page, true);
+    m_hint = Theme::secondaryLabel(
+        QStringLiteral("A project ID is 6 to 30 lowercase letters, digits and hyphens, starting with "
+                       "a letter, like my-project-123."),
+        page, true);
     m_hint->setObjectName(QStringLiteral("hint"));
     column->addWidget(m_hint);
 
@@ -140,10 +127,11 @@ QWidget *AddProjectSheet::makeSignInOffer()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(secondaryLabel(QStringLiteral("Sign in with a Google account that can read the project's "
-                                                    "monitoring data. The app only asks for read access and cannot "
-                                                    "change anything in the project."),
-        page));
+    column->addWidget(
+        Theme::secondaryLabel(QStringLiteral("Sign in with a Google account that can read the project's "
+                                             "monitoring data. The app only asks for read access and cannot "
+                                             "change anything in the project."),
+            page));
     auto *row = new QHBoxLayout;
     auto *signIn = new QPushButton(QStringLiteral("Sign in with Google…"), page);
     signIn->setObjectName(QStringLiteral("signIn"));
@@ -153,7 +141,7 @@ QWidget *AddProjectSheet::makeSignInOffer()
     row->addWidget(m_signInError, 1);
     column->addLayout(row);
     if (m_model->earlyPreview()) {
-        auto *preview = secondaryLabel(earlyPreviewText, page, true);
+        auto *preview = Theme::secondaryLabel(earlyPreviewText, page, true);
         preview->setObjectName(QStringLiteral("earlyPreview"));
         column->addWidget(preview);
     }
@@ -161,7 +149,7 @@ QWidget *AddProjectSheet::makeSignInOffer()
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     column->addWidget(divider);
-    column->addWidget(secondaryLabel(QStringLiteral("Or look around with made-up data first."), page));
+    column->addWidget(Theme::secondaryLabel(QStringLiteral("Or look around with made-up data first."), page));
     auto *demo = new QPushButton(QStringLiteral("Try the demo project"), page);
     demo->setObjectName(QStringLiteral("tryDemo"));
     demo->setAutoDefault(false);

@@ -25,9 +25,7 @@ ContentUnavailableView::ContentUnavailableView(
     text->setObjectName(QStringLiteral("description"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryText(this));
-    text->setPalette(palette);
+    Theme::setTextColor(text, Theme::secondaryText(this));
     column->addWidget(icon);
     column->addSpacing(6);
     column->addWidget(heading);

@@ -184,9 +184,7 @@ void PanelCard::refresh()
     bool anyPoints = false;
     for (const auto &one : m_series)
         anyPoints = anyPoints || !one.points.isEmpty();
-    QPalette messagePalette = m_message->palette();
-    messagePalette.setColor(QPalette::WindowText, Theme::secondaryText(this));
-    m_message->setPalette(messagePalette);
+    Theme::setTextColor(m_message, Theme::secondaryText(this));
     if (m_error) {
         m_message->setText(*m_error);
         m_message->show();

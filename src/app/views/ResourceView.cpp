@@ -53,9 +53,7 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
     name->setFont(Theme::title2(this));
     auto *sub = new QLabel(subtitle(m_resource), content);
     sub->setObjectName(QStringLiteral("resourceSubtitle"));
-    QPalette subPalette = sub->palette();
-    subPalette.setColor(QPalette::WindowText, Theme::secondaryText(this));
-    sub->setPalette(subPalette);
+    Theme::setTextColor(sub, Theme::secondaryText(this));
     names->addWidget(name);
     names->addWidget(sub);
     header->addLayout(names);

@@ -21,20 +21,6 @@
 
 namespace nbr {
 
-namespace {
-QLabel *secondary(const QString &text, QWidget *parent, bool caption = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    if (caption)
-        label->setFont(Theme::caption(parent));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryText(parent));
-    label->setPalette(palette);
-    return label;
-}
-} // namespace
-
 SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
@@ -64,14 +50,12 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     m_signInError->setObjectName(QStringLiteral("signInError"));
     m_signInError->setWordWrap(true);
     m_signInError->setFont(Theme::caption(this));
-    QPalette red = m_signInError->palette();
-    red.setColor(QPalette::WindowText, Theme::destructive());
-    m_signInError->setPalette(red);
+    Theme::setTextColor(m_signInError, Theme::destructive());
     signInRow->addWidget(m_signIn);
     signInRow->addWidget(m_signInError, 1);
     accountsColumn->addLayout(signInRow);
     if (model->earlyPreview())
-        accountsColumn->addWidget(secondary(AddProjectSheet::earlyPreviewText, accounts, true));
+        accountsColumn->addWidget(Theme::secondaryLabel(AddProjectSheet::earlyPreviewText, accounts, true));
     form->addWidget(accounts);
     connect(m_signIn, &QPushButton::clicked, model, &AppModel::signIn);
 
@@ -89,10 +73,11 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
         fields->addRow(QStringLiteral("Client ID"), m_clientID);
         fields->addRow(QStringLiteral("Client secret"), m_clientSecret);
         clientColumn->addLayout(fields);
-        clientColumn->addWidget(secondary(QStringLiteral("Until the app ships with its own, create an OAuth client of "
-                                                         "type Desktop app in the Google Cloud console and paste its "
-                                                         "ID and secret here."),
-            client));
+        clientColumn->addWidget(
+            Theme::secondaryLabel(QStringLiteral("Until the app ships with its own, create an OAuth client of "
+                                                 "type Desktop app in the Google Cloud console and paste its "
+                                                 "ID and secret here."),
+                client));
         form->addWidget(client);
         const auto store = [this] { m_model->setClient({m_clientID->text(), m_clientSecret->text()}); };
         connect(m_clientID, &QLineEdit::textEdited, this, store);
@@ -143,7 +128,7 @@ QWidget *SettingsView::makeUpdatesSection(Updater *updater)
     connect(automatic, &QCheckBox::toggled, updater, &Updater::setAutomaticChecks);
     column->addWidget(automatic);
     auto *row = new QHBoxLayout;
-    auto *version = secondary(QStringLiteral("Version ") + QString::fromLatin1(BuildConfig::version)
+    auto *version = Theme::secondaryLabel(QStringLiteral("Version ") + QString::fromLatin1(BuildConfig::version)
             + QStringLiteral(" (") + QString::fromLatin1(BuildConfig::buildNumber) + u')',
         section);
     version->setObjectName(QStringLiteral("version"));
@@ -168,7 +153,7 @@ void SettingsView::rebuildAccounts()
         delete item;
     }
     if (m_model->accounts().isEmpty()) {
-        auto *none = secondary(QStringLiteral("No accounts signed in."), this);
+        auto *none = Theme::secondaryLabel(QStringLiteral("No accounts signed in."), this);
         none->setObjectName(QStringLiteral("noAccounts"));
         m_accountRows->addWidget(none);
         return;
@@ -197,13 +182,13 @@ void SettingsView::updateSignIn()
     m_signInError->setVisible(error.has_value());
 }
 
-void checkForUpdatesInteractively(Updater *updater, QWidget *parent)
+void checkForUpdatesInteractively(Updater *updater, QWidget *parent, bool quietly)
 {
-    [](QPointer<Updater> updater, QPointer<QWidget> parent) -> QCoro::Task<void> {
+    [](QPointer<Updater> updater, QPointer<QWidget> parent, bool quietly) -> QCoro::Task<void> {
         if (!updater)
             co_return;
         const Updater::Result result = co_await updater->check();
-        if (!parent)
+        if (!parent || (quietly && result.kind != Updater::Result::Kind::available))
             co_return;
         QMessageBox box(parent);
         box.setWindowTitle(QStringLiteral("Software Update"));
@@ -215,7 +200,7 @@ void checkForUpdatesInteractively(Updater *updater, QWidget *parent)
         box.exec();
         if (download && box.clickedButton() == download)
             QDesktopServices::openUrl(result.downloadPage);
-    }(updater, parent);
+    }(updater, parent, quietly);
 }
 
 } // namespace nbr

@@ -41,6 +41,7 @@ private:
 };
 
 // Runs an update check and tells the user the outcome; offers the download page when newer.
-void checkForUpdatesInteractively(Updater *updater, QWidget *parent);
+// Quietly, only a newer version is mentioned (the automatic check at start-up).
+void checkForUpdatesInteractively(Updater *updater, QWidget *parent, bool quietly = false);
 
 } // namespace nbr

@@ -40,9 +40,7 @@ QLabel *noteLabel(const QString &text, int maxLines, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(Theme::caption(parent));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryText(parent));
-    label->setPalette(palette);
+    Theme::setTextColor(label, Theme::secondaryText(parent));
     label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * maxLines + 2);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
@@ -164,9 +162,7 @@ void SidebarView::rebuild()
         if (entry.isDemo()) {
             auto *demo = new QLabel(QStringLiteral("demo"), header);
             demo->setObjectName(QStringLiteral("demoMark"));
-            QPalette palette = demo->palette();
-            palette.setColor(QPalette::WindowText, Theme::tertiaryText(this));
-            demo->setPalette(palette);
+            Theme::setTextColor(demo, Theme::tertiaryText(this));
             row->addWidget(demo);
         }
         row->addStretch(1);

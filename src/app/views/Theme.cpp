@@ -1,5 +1,6 @@
 #include "Theme.h"
 
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -87,6 +88,23 @@ QColor neutralGrey()
 QColor destructive()
 {
     return QColor(255, 59, 48);
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    if (caption)
+        label->setFont(Theme::caption(parent));
+    setTextColor(label, secondaryText(parent));
+    return label;
 }
 
 QFont title(const QWidget *widget)

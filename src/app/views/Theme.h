@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace nbr::Theme {
@@ -23,6 +25,11 @@ QColor systemPink();
 QColor neutralGrey();
 QColor destructive();
 bool isDark(const QWidget *widget);
+
+// A wrapping label in the secondary text colour (caption-sized when asked): notes and footers.
+QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption = false);
+// Sets the colour a label's text is drawn in.
+void setTextColor(QWidget *widget, const QColor &color);
 
 // Text styles by role, relative to the application font.
 QFont title(const QWidget *widget); // a resource kind's icon size

@@ -36,9 +36,7 @@ WelcomeView::WelcomeView(AppModel *model, QWidget *parent)
     text->setAlignment(Qt::AlignCenter);
     text->setFixedWidth(440);
     text->setMinimumHeight(text->heightForWidth(440));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryText(this));
-    text->setPalette(palette);
+    Theme::setTextColor(text, Theme::secondaryText(this));
 
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(QStringLiteral("Add project…"), this);

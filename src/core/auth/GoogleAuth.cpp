@@ -2,6 +2,7 @@
 
 #include "AuthError.h"
 #include "Endpoints.h"
+#include "HttpReply.h"
 #include "LoopbackServer.h"
 #include "NetworkError.h"
 
@@ -19,14 +20,6 @@ constexpr int tokenTimeoutMSecs = 60'000;
 // Refresh a minute early so a token never expires on its way to Google.
 constexpr double expiryMarginSeconds = 60;
 constexpr double defaultLifetimeSeconds = 3540;
-
-struct DeleteLater {
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
 
 QString stringMember(const QJsonObject &json, const char *name)
 {
@@ -135,22 +128,16 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
     QNetworkRequest request(m_tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(tokenTimeoutMSecs);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_session->post(request, body));
+    ReplyPtr reply(m_session->post(request, body));
     co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
-    const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const auto error = reply->error();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            throw NetworkError(QStringLiteral("Google did not answer in time."));
-        throw NetworkError(QStringLiteral("Could not reach Google: ") + reply->errorString());
-    }
+    const int status = httpStatus(*reply);
     QJsonParseError parseError;
     const auto document = QJsonDocument::fromJson(reply->readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw AuthError::badResponse(parseError.errorString());
     if (!document.isObject())
         throw AuthError::badResponse(QStringLiteral("not JSON"));
-    co_return TokenAnswer{status.toInt(), document.object()};
+    co_return TokenAnswer{status, document.object()};
 }
 
 void GoogleAuth::cacheToken(const QString &account, const QString &token, const QJsonObject &answer)

@@ -1,6 +1,7 @@
 #include "GoogleMonitoringSource.h"
 
 #include "Endpoints.h"
+#include "HttpReply.h"
 #include "Logging.h"
 #include "MonitoringError.h"
 #include "NetworkError.h"
@@ -22,14 +23,6 @@ namespace {
 
 // Bodies larger than this are parsed on a worker thread so a big answer never stalls a frame.
 constexpr qsizetype offThreadBodyBytes = 256 * 1024;
-
-struct DeleteLater {
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
 
 // Query names and values keep unreserved characters and the few delimiters that are harmless
 // inside a query component; "&", "=", "#", "+" and everything else are escaped, so no value can
@@ -214,7 +207,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     if (m_userProject)
         request.setRawHeader("X-Goog-User-Project", m_userProject->toUtf8());
     request.setTransferTimeout(int(m_timeout.count()));
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_session->get(request));
+    ReplyPtr reply(m_session->get(request));
     if (cancel.notifier()) {
         QObject::connect(static_cast<detail::CancellationState *>(cancel.notifier()),
             &detail::CancellationState::cancelRequested, reply.get(), &QNetworkReply::abort);
@@ -222,13 +215,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
     cancel.throwIfCancelled();
 
-    const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const auto error = reply->error();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-            throw NetworkError(QStringLiteral("Google did not answer in time."));
-        throw NetworkError(QStringLiteral("Could not reach Google: ") + reply->errorString());
-    }
+    const int status = httpStatus(*reply);
     const QByteArray body = reply->readAll();
     reply.reset();
     QJsonDocument document;
@@ -238,8 +225,8 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     else
         document = parseBody(body);
     cancel.throwIfCancelled();
-    if (status.toInt() != 200)
-        throw MonitoringError::api(status.toInt(), googleMessage(document));
+    if (status != 200)
+        throw MonitoringError::api(status, googleMessage(document));
     if (!document.isObject())
         throw MonitoringError::badResponse();
     co_return document.object();
