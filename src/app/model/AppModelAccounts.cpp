@@ -131,10 +131,8 @@ QCoro::Task<void> AppModel::runSignIn(OAuthClient client)
     };
     try {
         account = co_await auth->signIn(client, opener);
-    } catch (const Error &error) {
-        failure = error.description();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = describeError(error);
     }
     if (!self)
         co_return;

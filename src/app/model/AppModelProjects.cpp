@@ -59,10 +59,8 @@ QCoro::Task<void> AppModel::runDiscovery(QString projectID, std::shared_ptr<Metr
     QString failure;
     try {
         found = co_await source->discover(projectID);
-    } catch (const Error &error) {
-        failure = error.description();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = describeError(error);
     }
     if (!self)
         co_return;

@@ -154,10 +154,8 @@ QCoro::Task<void> PanelCard::load(CancelToken cancel)
         result = co_await source->fetch(panel, resource, window, cancel);
     } catch (const CancelledError &) {
         cancelled = true;
-    } catch (const Error &error) {
-        failure = error.description();
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = describeError(error);
     }
     // A superseded or abandoned load never touches the card.
     if (cancelled || cancel.isCancelled() || !self)

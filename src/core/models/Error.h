@@ -46,4 +46,12 @@ public:
     }
 };
 
+// The text to show for any failure: our own errors carry it, others say what they can.
+inline QString describeError(const std::exception &error)
+{
+    if (const auto *ours = dynamic_cast<const Error *>(&error))
+        return ours->description();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace nbr
