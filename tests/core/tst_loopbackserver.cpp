@@ -20,7 +20,7 @@ public:
         connect(&socket, &QTcpSocket::connected, this, [this, chunks] {
             for (qsizetype i = 0; i < chunks.size(); ++i) {
                 if (i > 0)
-                    QTest::qWait(50);
+                    QTest::qWait(200); // long enough for the server to read the first part alone
                 socket.write(chunks[i]);
                 socket.flush();
             }

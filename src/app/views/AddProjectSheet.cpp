@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace nbr {
@@ -43,16 +42,14 @@ AddProjectSheet::AddProjectSheet(AppModel *model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     auto *title = new QLabel(QStringLiteral("Add a Google Cloud project"), this);
     title->setFont(Theme::headline(this));
     column->addWidget(title);
-    m_pages = new QStackedWidget(this);
+    // Both layouts live in the column; the hidden one takes no room, so the sheet fits the shown one.
     m_form = makeProjectForm();
     m_offer = makeSignInOffer();
-    m_pages->addWidget(m_form);
-    m_pages->addWidget(m_offer);
-    column->addWidget(m_pages);
+    column->addWidget(m_form);
+    column->addWidget(m_offer);
 
     connect(model, &AppModel::accountsChanged, this, &AddProjectSheet::accountsChanged);
     connect(model, &AppModel::signInErrorChanged, this, &AddProjectSheet::updateForm);
@@ -139,6 +136,7 @@ QWidget *AddProjectSheet::makeSignInOffer()
     m_signInError = errorLabel(page);
     row->addWidget(signIn);
     row->addWidget(m_signInError, 1);
+    row->addStretch(0);
     column->addLayout(row);
     if (m_model->earlyPreview()) {
         auto *preview = Theme::secondaryLabel(earlyPreviewText, page, true);
@@ -180,7 +178,7 @@ QWidget *AddProjectSheet::makeSignInOffer()
 
 bool AddProjectSheet::showsProjectForm() const
 {
-    return m_pages->currentWidget() == m_form;
+    return !m_model->accounts().isEmpty();
 }
 
 bool AddProjectSheet::projectIDIsValid() const
@@ -203,14 +201,18 @@ void AddProjectSheet::accountsChanged()
 
 void AddProjectSheet::updateForm()
 {
-    m_pages->setCurrentWidget(m_model->accounts().isEmpty() ? m_offer : m_form);
+    m_form->setVisible(showsProjectForm());
+    m_offer->setVisible(!showsProjectForm());
     const QString trimmed = m_projectID->text().trimmed();
     m_hint->setVisible(!trimmed.isEmpty() && !projectIDIsValid());
     m_add->setEnabled(projectIDIsValid() && !m_account->currentText().isEmpty());
     const auto error = m_model->signInError();
     m_signInError->setText(error.value_or(QString()));
     m_signInError->setVisible(error.has_value());
-    m_pages->setFixedHeight(m_pages->currentWidget()->sizeHint().height());
+    // Exactly 460 wide; the height follows the shown content.
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(sheetWidth) : sizeHint().height();
+    setFixedSize(sheetWidth, height);
 }
 
 } // namespace nbr

@@ -6,7 +6,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace nbr {
 
@@ -43,7 +42,6 @@ private:
     QWidget *makeSignInOffer();
 
     AppModel *m_model;
-    QStackedWidget *m_pages;
     QWidget *m_form;
     QWidget *m_offer;
     QLineEdit *m_projectID;

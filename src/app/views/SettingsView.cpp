@@ -53,6 +53,7 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     Theme::setTextColor(m_signInError, Theme::destructive());
     signInRow->addWidget(m_signIn);
     signInRow->addWidget(m_signInError, 1);
+    signInRow->addStretch(0);
     accountsColumn->addLayout(signInRow);
     if (model->earlyPreview())
         accountsColumn->addWidget(Theme::secondaryLabel(AddProjectSheet::earlyPreviewText, accounts, true));
