@@ -306,6 +306,35 @@ private Q_SLOTS:
         QCOMPARE(google("shop-app")->userProject(), std::nullopt);
     }
 
+    void sourcesKeepTheClientTheyWereBuiltWith()
+    {
+        awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
+        f->google.setHandler([](const RecordedRequest &request) {
+            return isTokenRequest(request) ? FakeResponse::json({{"access_token", "t"}, {"expires_in", 1}})
+                                           : oneService(request);
+        });
+        auto model = f->makeModel();
+        model->addProject(QStringLiteral("shop-prod"), account);
+        QTRY_VERIFY(model->discovering().isEmpty());
+        model->setClient({QStringLiteral("old.apps"), QStringLiteral("old")});
+        const auto before = model->source(QStringLiteral("shop-prod"));
+        model->setClient({QStringLiteral("new.apps"), QStringLiteral("new")});
+        const auto after = model->source(QStringLiteral("shop-prod"));
+        const auto clientOfLastRefresh = [&] {
+            QString id;
+            for (const auto &request : f->google.requests()) {
+                if (isTokenRequest(request))
+                    id = QString::fromUtf8(request.body).section(u'&', 0, 0);
+            }
+            return id;
+        };
+        // Tokens here live one second minus the minute's margin: every read refreshes.
+        awaitTask(before->discover(QStringLiteral("shop-prod")));
+        QCOMPARE(clientOfLastRefresh(), QStringLiteral("client_id=old.apps"));
+        awaitTask(after->discover(QStringLiteral("shop-prod")));
+        QCOMPARE(clientOfLastRefresh(), QStringLiteral("client_id=new.apps"));
+    }
+
     void refusedBilledReadFallsBackForADay()
     {
         awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));

@@ -101,8 +101,12 @@ QList<Series> DemoSource::series(const PanelTemplate &panel, const Resource &res
     QList<QDateTime> instants;
     for (double t = first; t <= last; t = first + double(instants.size()) * step)
         instants.append(Instant::fromUnixSeconds(t));
-
     const bool incident = resource.labels.value(QStringLiteral("demo.incident")) == u"1";
+    QList<Moment> moments;
+    moments.reserve(instants.size());
+    for (const auto &t : instants)
+        moments.append(moment(t, incident));
+
     const QString keyPrefix = resource.id() + u'|' + panel.id + u'|';
     QList<Series> result;
     for (const auto &query : panel.series) {
@@ -112,8 +116,8 @@ QList<Series> DemoSource::series(const PanelTemplate &panel, const Resource &res
             const auto hash = fnv1a(QString(keyPrefix + groups[i]));
             Series line{groups[i], {}};
             line.points.reserve(instants.size());
-            for (const auto &t : instants)
-                line.points.append(DataPoint{t, valueForHash(hash, query.demo, share, incident, t)});
+            for (qsizetype k = 0; k < instants.size(); ++k)
+                line.points.append(DataPoint{instants[k], valueAt(hash, query.demo, share, incident, moments[k])});
             result.append(std::move(line));
         }
     }
@@ -123,25 +127,29 @@ QList<Series> DemoSource::series(const PanelTemplate &panel, const Resource &res
 double DemoSource::value(
     const QString &key, const DemoProfile &demo, double share, bool incident, const QDateTime &at) const
 {
-    return valueForHash(fnv1a(key), demo, share, incident, at);
+    return valueAt(fnv1a(key), demo, share, incident, moment(at, incident && demo.incident != 1));
 }
 
-double DemoSource::valueForHash(quint64 h, const DemoProfile &d, double share, bool incident, const QDateTime &at) const
+DemoSource::Moment DemoSource::moment(const QDateTime &at, bool withIntensity) const
+{
+    const auto local = at.toTimeZone(calendar);
+    const auto time = local.time();
+    const int weekday = local.date().dayOfWeek(); // 6 Saturday, 7 Sunday; 0 when unknown
+    return {Instant::toUnixSeconds(at), time.isValid() ? time.hour() + time.minute() / 60.0 : 0,
+        weekday == 6 || weekday == 7, withIntensity ? intensity(at, local) : 0.0};
+}
+
+double DemoSource::valueAt(quint64 h, const DemoProfile &d, double share, bool incident, const Moment &moment)
 {
     constexpr double pi = std::numbers::pi;
     const double level = (unit(h) * 0.6 + 0.7) * d.base;
-
-    const auto local = at.toTimeZone(calendar);
-    const auto time = local.time();
-    const double hours = time.isValid() ? time.hour() + time.minute() / 60.0 : 0;
-    const double daily = ((0.5 - 0.5 * std::cos((hours - 4) * 2 * pi / 24)) * 2 - 1) * d.swing + 1;
+    const double daily = ((0.5 - 0.5 * std::cos((moment.hours - 4) * 2 * pi / 24)) * 2 - 1) * d.swing + 1;
     double v = share * level * daily;
-    const int weekday = local.date().dayOfWeek(); // 6 Saturday, 7 Sunday; 0 when unknown
-    if (weekday == 6 || weekday == 7)
+    if (moment.weekend)
         v *= d.swing * -0.3 + 1;
 
     // Smooth wobble: a cosine-eased blend between random values at five-minute marks.
-    const double m = Instant::toUnixSeconds(at) / 60.0;
+    const double m = moment.unixSeconds / 60.0;
     const double bucketFloor = std::floor(m / 5);
     const auto b = quint64(qint64(bucketFloor));
     const double c = std::cos((m / 5 - bucketFloor) * pi);
@@ -154,7 +162,7 @@ double DemoSource::valueForHash(quint64 h, const DemoProfile &d, double share, b
     v *= (jitter * 0.4 + smooth * 0.8) * d.noise + 1;
 
     if (incident && d.incident != 1)
-        v *= incidentIntensity(at) * (d.incident - 1) + 1;
+        v *= moment.intensity * (d.incident - 1) + 1;
     if (d.cap && *d.cap < v)
         v = *d.cap;
     if (!(v >= 0))
@@ -166,11 +174,16 @@ double DemoSource::valueForHash(quint64 h, const DemoProfile &d, double share, b
 
 double DemoSource::incidentIntensity(const QDateTime &at) const
 {
+    return intensity(at, at.toTimeZone(calendar));
+}
+
+double DemoSource::intensity(const QDateTime &at, const QDateTime &local) const
+{
     const double elapsed = double(at.toMSecsSinceEpoch() - incidentStart.toMSecsSinceEpoch()) / 1000.0;
     const double main = ramp(elapsed, incidentLength, 240, 360);
 
     // The nightly blip: 20 minutes at half strength from 02:10 local time.
-    const QDateTime startOfDay = at.toTimeZone(calendar).date().startOfDay(calendar);
+    const QDateTime startOfDay = local.date().startOfDay(calendar);
     if (!startOfDay.isValid())
         return main;
     const QDateTime blipStart = startOfDay.addSecs(130 * 60);

@@ -42,7 +42,17 @@ public:
     static quint64 fnv1a(QStringView text);
 
 private:
-    double valueForHash(quint64 hash, const DemoProfile &demo, double share, bool incident, const QDateTime &at) const;
+    // What one instant means in the calendar, worked out once for every line sampled at it.
+    struct Moment {
+        double unixSeconds;
+        double hours;
+        bool weekend;
+        double intensity;
+    };
+    // The incident's intensity is worked out only for lines that show the incident.
+    Moment moment(const QDateTime &at, bool withIntensity) const;
+    double intensity(const QDateTime &at, const QDateTime &local) const;
+    static double valueAt(quint64 hash, const DemoProfile &demo, double share, bool incident, const Moment &moment);
 
     Clock m_clock;
 };
