@@ -173,6 +173,11 @@ private Q_SLOTS:
         tree->setCurrentItem(resources[1]);
         QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudRun/web-frontend"));
 
+        // A clock tick alone does not rebuild the list (which would lose the user's scrolling).
+        auto *projectRow = rowsOf(tree, SidebarView::ProjectRow).constFirst();
+        model->setNow(model->now().addSecs(30));
+        QCOMPARE(rowsOf(tree, SidebarView::ProjectRow).constFirst(), projectRow);
+
         // The demo project has no billing menu.
         std::unique_ptr<QMenu> menu(sidebar.projectMenu(DemoSource::projectID, nullptr));
         QStringList items;

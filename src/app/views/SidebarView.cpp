@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -141,8 +142,28 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
     return menu;
 }
 
+QString SidebarView::contentSignature() const
+{
+    const auto now = m_model->currentTime();
+    QStringList parts;
+    for (const auto &entry : m_model->workspace().projects) {
+        const auto &id = entry.projectID;
+        parts << id << QString::number(int(entry.billing())) << QString::number(entry.isDemo())
+              << QString::number(entry.isFallenBack(now)) << QString::number(m_model->discovering().contains(id))
+              << m_model->discoveryErrors().value(id) << QString::number(m_model->resources().contains(id));
+        for (const auto &resource : m_model->resources().value(id))
+            parts << resource.id();
+    }
+    return parts.join(u'\n');
+}
+
 void SidebarView::rebuild()
 {
+    const QString signature = contentSignature();
+    if (signature == m_signature && m_tree->topLevelItemCount() > 0)
+        return;
+    m_signature = signature;
+    const int scrolled = m_tree->verticalScrollBar()->value();
     m_rebuilding = true;
     m_tree->clear();
     const auto now = m_model->currentTime();
@@ -218,6 +239,7 @@ void SidebarView::rebuild()
     }
     m_rebuilding = false;
     showSelection();
+    m_tree->verticalScrollBar()->setValue(scrolled);
 }
 
 void SidebarView::showSelection()

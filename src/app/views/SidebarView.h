@@ -38,11 +38,15 @@ Q_SIGNALS:
 
 private:
     void showSelection();
+    // What the list shows, in one text: rebuilding is skipped when it has not changed (the clock
+    // ticks every 30 seconds, and a rebuild would reset the user's scrolling).
+    QString contentSignature() const;
 
     AppModel *m_model;
     QTreeWidget *m_tree;
     QSet<QString> m_expandedGroups;
     bool m_rebuilding = false;
+    QString m_signature;
 };
 
 } // namespace nbr
