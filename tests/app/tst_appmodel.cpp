@@ -376,6 +376,9 @@ private Q_SLOTS:
         QTRY_VERIFY(model->discovering().isEmpty());
         QVERIFY(model->discoveryErrors().value("shop-prod").startsWith(u"Google answered 403"));
         QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, std::nullopt);
+        const auto saved = f->workspaceFile().value(u"projects").toArray()[0].toObject();
+        QCOMPARE(saved.value(u"readBilling").toString(), QStringLiteral("project"));
+        QVERIFY(!saved.contains(u"billingFellBackAt"));
     }
 };
 
