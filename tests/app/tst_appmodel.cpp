@@ -371,6 +371,14 @@ private Q_SLOTS:
         f->now = refusedAt.addSecs(86400);
         QVERIFY(std::dynamic_pointer_cast<BillingFallbackSource>(model->source(QStringLiteral("shop-prod"))));
 
+        // "Look for resources again" tries billing the project again: the instant goes at once, and the
+        // refusal that follows records a new one.
+        model->rediscover(QStringLiteral("shop-prod"));
+        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, std::nullopt);
+        QVERIFY(!f->workspaceFile().value(u"projects").toArray()[0].toObject().contains(u"billingFellBackAt"));
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, f->now);
+
         // Choosing to bill the project itself: a refusal is then the error, and nothing is recorded.
         model->setReadBilling(ReadBilling::project, QStringLiteral("shop-prod"));
         QTRY_VERIFY(model->discovering().isEmpty());
