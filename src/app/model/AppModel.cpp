@@ -150,7 +150,6 @@ void AppModel::start()
     timer->setInterval(tickInterval);
     connect(timer, &QTimer::timeout, this, &AppModel::tick);
     timer->start();
-    m_timers.append(timer);
 }
 
 void AppModel::tick()

@@ -18,7 +18,6 @@
 #include <memory>
 
 class QNetworkAccessManager;
-class QTimer;
 
 namespace nbr {
 
@@ -75,7 +74,6 @@ public:
     TimeWindow window() const { return nbr::window(m_preset, m_now); }
     bool isStarted() const { return m_started; }
     bool isSaveBlocked() const { return m_saveBlocked; }
-    QString workspacePath() const { return m_env.workspacePath; }
 
     // Starts the discovery of every saved project and the 30-second clock; only the first call counts.
     void start();
@@ -160,7 +158,6 @@ private:
     std::optional<QString> m_signInError;
     std::shared_ptr<DemoSource> m_demo;
     std::shared_ptr<GoogleAuth> m_auth;
-    QList<QTimer *> m_timers;
     bool m_started = false;
     bool m_saveBlocked = false;
     QHash<QString, QDateTime> m_discoveryStarted;

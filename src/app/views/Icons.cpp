@@ -1,6 +1,5 @@
 #include "Icons.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -24,11 +23,6 @@ QString pathOf(const QString &name)
     return QStringLiteral(":/icons/") + name + QStringLiteral(".svg");
 }
 } // namespace
-
-bool exists(const QString &name)
-{
-    return QFile::exists(pathOf(name));
-}
 
 QPixmap pixmap(const QString &name, const QColor &tint, int size, qreal devicePixelRatio)
 {

@@ -10,6 +10,5 @@ namespace nbr::Icons {
 // tinted: the one place that maps a symbol name to artwork.
 QIcon symbol(const QString &name, const QColor &tint);
 QPixmap pixmap(const QString &name, const QColor &tint, int size, qreal devicePixelRatio = 1.0);
-bool exists(const QString &name);
 
 } // namespace nbr::Icons

@@ -35,7 +35,6 @@ public:
     bool isLoading() const { return m_loading; }
     const QList<Series> &series() const { return m_series; }
     const std::optional<QString> &error() const { return m_error; }
-    const PanelTemplate &panel() const { return m_panel; }
     int loadsStarted() const { return m_loadsStarted; }
     MetricChart *chart() const { return m_chart; }
 

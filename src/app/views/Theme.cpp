@@ -23,11 +23,6 @@ QFont scaled(const QWidget *widget, double factor, QFont::Weight weight)
 }
 } // namespace
 
-bool isDark(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::Window).lightnessF() < 0.5;
-}
-
 QColor primaryText(const QWidget *widget)
 {
     return widget->palette().color(QPalette::WindowText);
@@ -54,11 +49,6 @@ QColor separator(const QWidget *widget)
 QColor controlBackground(const QWidget *widget)
 {
     return widget->palette().color(QPalette::Base);
-}
-
-QColor windowBackground(const QWidget *widget)
-{
-    return widget->palette().color(QPalette::Window);
 }
 
 QColor systemBlue()

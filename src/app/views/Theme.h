@@ -16,7 +16,6 @@ QColor tertiaryText(const QWidget *widget);
 QColor primaryText(const QWidget *widget);
 QColor separator(const QWidget *widget);
 QColor controlBackground(const QWidget *widget);
-QColor windowBackground(const QWidget *widget);
 QColor systemBlue();
 QColor systemOrange();
 QColor systemPurple();
@@ -24,7 +23,6 @@ QColor systemTeal();
 QColor systemPink();
 QColor neutralGrey();
 QColor destructive();
-bool isDark(const QWidget *widget);
 
 // A wrapping label in the secondary text colour (caption-sized when asked): notes and footers.
 QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption = false);
