@@ -38,6 +38,24 @@ QString xFormat(const TimeWindow &window, const QLocale &locale)
     return format;
 }
 
+namespace {
+// Of the candidate steps (in order), the first whose number of whole intervals in `span` comes
+// closest to `count`.
+template <typename Step, typename Candidates> Step closestStep(const Candidates &candidates, double span, int count)
+{
+    Step best = *std::begin(candidates);
+    double bestMiss = std::numeric_limits<double>::infinity();
+    for (Step candidate : candidates) {
+        const double miss = std::fabs(std::floor(span / double(candidate)) - count);
+        if (miss < bestMiss) {
+            bestMiss = miss;
+            best = candidate;
+        }
+    }
+    return best;
+}
+} // namespace
+
 QList<double> valueMarks(double top, int count)
 {
     QList<double> marks;
@@ -45,16 +63,9 @@ QList<double> valueMarks(double top, int count)
         return marks;
     // The round step whose number of intervals up to the top comes closest to the wish.
     const double magnitude = std::pow(10.0, std::floor(std::log10(top / count)));
-    double step = magnitude;
-    double bestMiss = std::numeric_limits<double>::infinity();
-    for (double factor : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0}) {
-        const double candidate = factor * magnitude;
-        const double miss = std::fabs(std::floor(top / candidate) - count);
-        if (miss < bestMiss) {
-            bestMiss = miss;
-            step = candidate;
-        }
-    }
+    const std::array<double, 6> candidates{
+        0.5 * magnitude, magnitude, 2 * magnitude, 2.5 * magnitude, 5 * magnitude, 10 * magnitude};
+    const double step = closestStep<double>(candidates, top, count);
     for (int i = 0; double(i) * step <= top * (1 + 1e-9); ++i)
         marks.append(double(i) * step);
     return marks;
@@ -68,15 +79,7 @@ QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int 
         return marks;
     constexpr std::array<qint64, 14> steps{
         60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
-    qint64 step = steps.back();
-    double bestMiss = std::numeric_limits<double>::infinity();
-    for (qint64 candidate : steps) {
-        const double miss = std::fabs(std::floor(length / double(candidate)) - count);
-        if (miss < bestMiss) {
-            bestMiss = miss;
-            step = candidate;
-        }
-    }
+    const qint64 step = closestStep<qint64>(steps, length, count);
     // Round to the step in local time, so that marks fall on local midnights and hours.
     const QDateTime localStart = window.start.toTimeZone(zone);
     const qint64 offset = localStart.offsetFromUtc();
