@@ -8,6 +8,7 @@
 #include <QJsonValue>
 
 #include <optional>
+#include <type_traits>
 
 namespace nbr::Json {
 
@@ -51,11 +52,18 @@ template <typename E> std::optional<E> optionalEnum(const QJsonObject &object, Q
     return std::nullopt;
 }
 
-// Writers: optional members are left out when absent.
+// Writers: optional members are left out when absent; enumerations are written as their raw
+// value and instants in the documents' instant form.
 QJsonValue instantValue(const QDateTime &instant);
 template <typename T> void insertOptional(QJsonObject &object, const QString &key, const std::optional<T> &value)
 {
-    if (value)
+    if (!value)
+        return;
+    if constexpr (std::is_enum_v<T>)
+        object.insert(key, rawValue(*value));
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        object.insert(key, instantValue(*value));
+    else
         object.insert(key, *value);
 }
 

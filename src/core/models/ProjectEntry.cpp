@@ -37,10 +37,8 @@ QJsonObject ProjectEntry::toJson() const
 {
     QJsonObject object{{QStringLiteral("projectID"), projectID}};
     Json::insertOptional(object, QStringLiteral("account"), account);
-    if (readBilling)
-        object.insert(QStringLiteral("readBilling"), rawValue(*readBilling));
-    if (billingFellBackAt)
-        object.insert(QStringLiteral("billingFellBackAt"), Json::instantValue(*billingFellBackAt));
+    Json::insertOptional(object, QStringLiteral("readBilling"), readBilling);
+    Json::insertOptional(object, QStringLiteral("billingFellBackAt"), billingFellBackAt);
     return object;
 }
 

@@ -46,8 +46,7 @@ QJsonObject MetricQuery::toJson() const
         {QStringLiteral("emptyMeansZero"), emptyMeansZero},
     };
     Json::insertOptional(object, QStringLiteral("extraFilter"), extraFilter);
-    if (reducer)
-        object.insert(QStringLiteral("reducer"), rawValue(*reducer));
+    Json::insertOptional(object, QStringLiteral("reducer"), reducer);
     Json::insertOptional(object, QStringLiteral("groupBy"), groupBy);
     return object;
 }
