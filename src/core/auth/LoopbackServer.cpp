@@ -63,10 +63,7 @@ QCoro::Task<LoopbackServer::Parameters> LoopbackServer::waitForRedirect(
     if (!m_settled) {
         m_waiting = true;
         m_timeout.start(timeout);
-        QMetaObject::Connection onCancel;
-        if (cancel.notifier())
-            onCancel = connect(static_cast<detail::CancellationState *>(cancel.notifier()),
-                &detail::CancellationState::cancelRequested, this, &LoopbackServer::cancel);
+        const auto onCancel = cancel.onCancel(this, [this] { this->cancel(); });
         if (cancel.isCancelled())
             this->cancel();
         if (!m_settled)

@@ -31,13 +31,12 @@ void CancelToken::throwIfCancelled() const
 QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, CancelToken cancel)
 {
     cancel.throwIfCancelled();
-    if (!cancel.notifier()) {
+    if (!cancel.m_state) {
         co_await QCoro::sleepFor(duration);
         co_return;
     }
     // Waits for the cancel signal with the duration as time-out: a time-out is the normal end.
-    auto *state = static_cast<detail::CancellationState *>(cancel.notifier());
-    co_await qCoro(state, &detail::CancellationState::cancelRequested, duration);
+    co_await qCoro(cancel.m_state.get(), &detail::CancellationState::cancelRequested, duration);
     cancel.throwIfCancelled();
 }
 

@@ -35,10 +35,19 @@ public:
     bool isCancelled() const { return m_state && m_state->cancelled; }
     // Throws CancelledError when cancelled.
     void throwIfCancelled() const;
-    // The object whose cancelRequested() signal fires once on cancel(); null for the never-cancelled token.
-    QObject *notifier() const { return m_state.get(); }
+    // Runs `reaction` in `context`'s thread when cancel() is called, while `context` lives.
+    // Nothing happens for the never-cancelled token.
+    template <typename Functor> QMetaObject::Connection onCancel(const QObject *context, Functor reaction) const
+    {
+        if (!m_state)
+            return {};
+        return QObject::connect(
+            m_state.get(), &detail::CancellationState::cancelRequested, context, std::move(reaction));
+    }
 
 private:
+    friend QCoro::Task<void> sleepFor(std::chrono::milliseconds duration, CancelToken cancel);
+
     std::shared_ptr<detail::CancellationState> m_state;
 };
 

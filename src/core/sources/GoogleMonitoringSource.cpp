@@ -208,10 +208,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         request.setRawHeader("X-Goog-User-Project", m_userProject->toUtf8());
     request.setTransferTimeout(int(m_timeout.count()));
     ReplyPtr reply(m_session->get(request));
-    if (cancel.notifier()) {
-        QObject::connect(static_cast<detail::CancellationState *>(cancel.notifier()),
-            &detail::CancellationState::cancelRequested, reply.get(), &QNetworkReply::abort);
-    }
+    cancel.onCancel(reply.get(), [reply = reply.get()] { reply->abort(); });
     co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
     cancel.throwIfCancelled();
 
