@@ -55,6 +55,7 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     m_message->setWordWrap(true);
     m_message->setContentsMargins(12, 0, 12, 0);
     m_message->setFont(Theme::caption(this));
+    Theme::setTextColor(m_message, Theme::secondaryText(this));
     auto *spinnerHolder = new QWidget(area);
     spinnerHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *spinnerLayout = new QHBoxLayout(spinnerHolder);
@@ -182,7 +183,6 @@ void PanelCard::refresh()
     bool anyPoints = false;
     for (const auto &one : m_series)
         anyPoints = anyPoints || !one.points.isEmpty();
-    Theme::setTextColor(m_message, Theme::secondaryText(this));
     if (m_error) {
         m_message->setText(*m_error);
         m_message->show();
