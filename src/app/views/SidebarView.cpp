@@ -38,10 +38,7 @@ QString billingTitle(ReadBilling billing)
 
 QLabel *noteLabel(const QString &text, int maxLines, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setFont(Theme::caption(parent));
-    Theme::setTextColor(label, Theme::secondaryText(parent));
+    auto *label = Theme::secondaryLabel(text, parent, true);
     label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * maxLines + 2);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
