@@ -86,8 +86,11 @@ int main(int argc, char *argv[])
 
     QNetworkAccessManager network;
     auto env = nbr::AppModel::Environment::standard(&network);
-    if (parser.isSet(demo))
+    if (parser.isSet(demo)) {
+        // Nothing saved is read: neither the workspace nor, unless the user signs in, the keychain.
         env.workspacePath.clear();
+        env.loadClientAtCreation = false;
+    }
     nbr::AppModel model(env);
     if (parser.isSet(demo))
         model.addDemoProject();

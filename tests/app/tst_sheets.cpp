@@ -141,7 +141,8 @@ private Q_SLOTS:
         sheet.show();
         QSignalSpy settings(&sheet, &AddProjectSheet::settingsRequested);
         sheet.findChild<QPushButton *>(QStringLiteral("signIn"))->click();
-        QCOMPARE(settings.size(), 1);
+        // The sheet decides once the keychain has said whether a client is stored.
+        QTRY_COMPARE(settings.size(), 1);
         QVERIFY(!sheet.isVisible());
         QVERIFY(f->openedURLs.isEmpty());
     }

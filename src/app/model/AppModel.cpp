@@ -115,11 +115,17 @@ void AppModel::setSelection(std::optional<QString> selection)
 
 void AppModel::setPreset(WindowPreset preset)
 {
-    setNow(m_env.clock());
-    if (preset == m_preset)
-        return;
+    // Both fields change before anyone hears of either, so a card sees one new window, not the
+    // old range at the new time on the way.
+    const QDateTime now = m_env.clock();
+    const bool nowMoved = now != m_now;
+    const bool presetChanged = preset != m_preset;
+    m_now = now;
     m_preset = preset;
-    Q_EMIT presetChanged();
+    if (nowMoved)
+        Q_EMIT nowChanged();
+    if (presetChanged)
+        Q_EMIT this->presetChanged();
 }
 
 void AppModel::setNow(QDateTime now)

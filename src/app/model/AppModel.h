@@ -49,6 +49,9 @@ public:
         std::optional<QString> bundledClientID;
         std::optional<QString> bundledClientSecret;
         bool earlyPreview = false;
+        // Read the client secret from the keychain at creation. Off for the demo-only mode, which
+        // then touches the keychain only if something asks for the client.
+        bool loadClientAtCreation = true;
 
         static Environment standard(QNetworkAccessManager *network);
     };
@@ -95,7 +98,15 @@ public:
     std::shared_ptr<MetricsSource> source(const QString &projectID);
 
     // Accounts and sign-in.
+    // Until isClientLoaded() the secret may still be on its way from the keychain (the bundled
+    // one stands in); what needs the real client awaits loadedClient().
     const OAuthClient &client() const { return m_client; }
+    bool isClientLoaded() const { return m_clientLoad == ClientLoad::done; }
+    // Starts reading the stored client secret unless that has begun already.
+    void ensureClientLoaded();
+    // The client once the keychain has answered. Throws the keychain's failure when the secret
+    // could not be read and nothing else supplies one.
+    static QCoro::Task<OAuthClient> loadedClient(QPointer<AppModel> model);
     void setClient(OAuthClient client);
     void saveClient();
     const QStringList &accounts() const { return m_accounts; }
@@ -134,14 +145,16 @@ private:
     void saveWorkspace();
     qsizetype indexOfProject(const QString &projectID) const;
 
-    QCoro::Task<void> runDiscovery(QString projectID, std::shared_ptr<MetricsSource> source);
+    QCoro::Task<void> runDiscovery(QString projectID, quint64 run, std::shared_ptr<MetricsSource> source);
     void markBillingFallback(const QString &projectID);
     static QCoro::Task<void> reportFallback(QPointer<AppModel> model, QString projectID);
 
     void loadClient();
-    QCoro::Task<void> loadClientSecret(QString settingsSecret, std::optional<QString> bundledSecret);
+    QCoro::Task<void> loadClientSecret();
     void setAccounts(QStringList accounts);
-    QCoro::Task<void> runSignIn(OAuthClient client);
+    QCoro::Task<void> runSignIn(OAuthClient client, bool waitForClient);
+    static QCoro::Task<QString> accessToken(
+        QPointer<AppModel> model, std::shared_ptr<GoogleAuth> auth, QString account, OAuthClient client);
     void openLater(const QUrl &url);
 
     Environment m_env;
@@ -162,6 +175,13 @@ private:
     bool m_saveBlocked = false;
     QHash<QString, QDateTime> m_discoveryStarted;
     int m_clientAssignments = 0;
+    enum class ClientLoad { notStarted, running, done };
+    ClientLoad m_clientLoad = ClientLoad::notStarted;
+    // Why the stored secret could not be read, when that left the client without one.
+    std::optional<QString> m_clientFailure;
+    // Each discovery's number; only the newest run of a project may write its outcome.
+    QHash<QString, quint64> m_discoveryRun;
+    quint64 m_discoveryRuns = 0;
 };
 
 } // namespace nbr

@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 
+#include <QCoroSignal>
 #include <QTimer>
 
 namespace nbr {
@@ -22,51 +23,87 @@ void AppModel::loadClient()
     // Until the keychain answers, the bundled secret stands in.
     m_client.secret = m_env.bundledClientSecret.value_or(QString());
     m_accounts = settings.value(accountsKey).toStringList();
-    const auto legacy = settings.contains(legacySecretKey) ? settings.value(legacySecretKey).toString() : QString();
-    loadClientSecret(settings.contains(legacySecretKey) ? legacy : QString(), m_env.bundledClientSecret);
+    if (m_env.loadClientAtCreation)
+        ensureClientLoaded();
+}
+
+void AppModel::ensureClientLoaded()
+{
+    if (m_clientLoad != ClientLoad::notStarted)
+        return;
+    m_clientLoad = ClientLoad::running;
+    loadClientSecret();
 }
 
 // The keychain answers asynchronously (it may even ask the user to unlock it), so the secret
-// arrives after creation instead of holding up the first window.
-QCoro::Task<void> AppModel::loadClientSecret(QString settingsSecret, std::optional<QString> bundledSecret)
+// arrives after creation instead of holding up the first window. What needs it waits for
+// clientLoaded(); nothing else does.
+QCoro::Task<void> AppModel::loadClientSecret()
 {
     QPointer<AppModel> self(this);
     const Keychain keychain = *m_env.keychain;
     const auto settings = m_env.settings;
+    const auto bundledSecret = m_env.bundledClientSecret;
     const int assignmentsBefore = m_clientAssignments;
     try {
         // Older versions kept the secret in the settings file: move it into the keychain once,
         // and drop it from the settings only when the keychain holds a secret.
         if (settings->contains(legacySecretKey)) {
+            const QString settingsSecret = settings->value(legacySecretKey).toString();
             if (!settingsSecret.isEmpty()) {
-                const auto existing = co_await keychain.get(clientSecretAccount);
+                const auto existing = co_await keychain.read(clientSecretAccount);
                 if (!existing || existing->isEmpty())
                     co_await keychain.set(settingsSecret, clientSecretAccount);
             }
-            const auto held = co_await keychain.get(clientSecretAccount);
+            const auto held = co_await keychain.read(clientSecretAccount);
             if ((held && !held->isEmpty()) || settingsSecret.isEmpty())
                 settings->remove(legacySecretKey);
         }
     } catch (const Error &error) {
         qCWarning(lcAuth).noquote() << "Could not move the client secret into the keychain:" << error.description();
     }
-    const auto stored = co_await keychain.get(clientSecretAccount);
+    std::optional<QString> stored;
+    std::optional<QString> failure;
+    try {
+        stored = co_await keychain.read(clientSecretAccount);
+    } catch (const Error &error) {
+        failure = error.description();
+        qCWarning(lcAuth).noquote() << error.description();
+    }
     if (!self)
         co_return;
     // A client the user assigned meanwhile is newer than what was stored.
     if (m_clientAssignments == assignmentsBefore) {
         const QString secret = stored && !stored->isEmpty() ? *stored : bundledSecret.value_or(QString());
+        if (secret.isEmpty())
+            m_clientFailure = failure;
         if (secret != m_client.secret) {
             m_client.secret = secret;
             Q_EMIT clientChanged();
         }
     }
+    m_clientLoad = ClientLoad::done;
     Q_EMIT clientLoaded();
+}
+
+QCoro::Task<OAuthClient> AppModel::loadedClient(QPointer<AppModel> model)
+{
+    if (model && !model->isClientLoaded()) {
+        model->ensureClientLoaded();
+        co_await qCoro(model.data(), &AppModel::clientLoaded);
+    }
+    if (!model)
+        throw Error(QStringLiteral("The app is shutting down."));
+    if (model->m_clientFailure)
+        throw Error(*model->m_clientFailure);
+    // A copy: QCoro's co_return moves from a non-const lvalue, which would empty the model's client.
+    co_return OAuthClient(model->m_client);
 }
 
 void AppModel::setClient(OAuthClient client)
 {
     ++m_clientAssignments;
+    m_clientFailure.reset();
     const bool changed = client != m_client;
     m_client = std::move(client);
     saveClient();
@@ -106,7 +143,8 @@ void AppModel::setSignInError(std::optional<QString> error)
 void AppModel::signIn()
 {
     setSignInError(std::nullopt);
-    runSignIn(m_client);
+    // A sign-in started while the keychain is still answering uses the stored client, not the stand-in.
+    runSignIn(m_client, !isClientLoaded() || m_clientFailure);
 }
 
 void AppModel::openLater(const QUrl &url)
@@ -118,12 +156,21 @@ void AppModel::openLater(const QUrl &url)
     });
 }
 
-QCoro::Task<void> AppModel::runSignIn(OAuthClient client)
+QCoro::Task<void> AppModel::runSignIn(OAuthClient client, bool waitForClient)
 {
     QPointer<AppModel> self(this);
     const auto auth = m_auth;
     std::optional<QString> account;
     QString failure;
+    if (waitForClient) {
+        try {
+            client = co_await loadedClient(self);
+        } catch (const Error &error) {
+            if (self)
+                setSignInError(error.description());
+            co_return;
+        }
+    }
     // A named opener: GCC 12 destroys a lambda temporary inside a co_await expression twice.
     const std::function<void(const QUrl &)> opener = [self](const QUrl &url) {
         if (self)

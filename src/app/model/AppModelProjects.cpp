@@ -48,11 +48,13 @@ void AppModel::discover(const QString &projectID)
     }
     if (m_discoveryErrors.remove(projectID))
         Q_EMIT discoveryErrorsChanged();
+    const quint64 run = ++m_discoveryRuns;
+    m_discoveryRun.insert(projectID, run);
     // The source chosen now serves the whole discovery, whatever changes meanwhile.
-    runDiscovery(projectID, source(projectID));
+    runDiscovery(projectID, run, source(projectID));
 }
 
-QCoro::Task<void> AppModel::runDiscovery(QString projectID, std::shared_ptr<MetricsSource> source)
+QCoro::Task<void> AppModel::runDiscovery(QString projectID, quint64 run, std::shared_ptr<MetricsSource> source)
 {
     QPointer<AppModel> self(this);
     std::optional<QList<Resource>> found;
@@ -64,6 +66,10 @@ QCoro::Task<void> AppModel::runDiscovery(QString projectID, std::shared_ptr<Metr
     }
     if (!self)
         co_return;
+    // A newer discovery of the project has started: its outcome, not this older one, is current.
+    if (m_discoveryRun.value(projectID) != run)
+        co_return;
+    m_discoveryRun.remove(projectID);
     if (indexOfProject(projectID) >= 0) {
         if (found) {
             m_resources.insert(projectID, *found);

@@ -13,8 +13,18 @@ std::shared_ptr<MetricsSource> AppModel::source(const QString &projectID)
     const auto &entry = m_workspace.projects[index];
 
     // Captured as they are now: a later change of the client reaches only sources built later.
-    GoogleMonitoringSource::TokenProvider token
-        = [auth = m_auth, account = *entry.account, client = m_client] { return auth->accessToken(account, client); };
+    // While the keychain has not answered yet, the provider waits for the stored client instead.
+    GoogleMonitoringSource::TokenProvider token;
+    if (isClientLoaded() && !m_clientFailure) {
+        token = [auth = m_auth, account = *entry.account, client = m_client] {
+            return auth->accessToken(account, client);
+        };
+    } else {
+        ensureClientLoaded();
+        token = [model = QPointer<AppModel>(this), auth = m_auth, account = *entry.account, client = m_client] {
+            return accessToken(model, auth, account, client);
+        };
+    }
     const auto plain = std::make_shared<GoogleMonitoringSource>(token, std::nullopt, m_env.network);
     switch (entry.billing()) {
     case ReadBilling::app:
@@ -29,6 +39,13 @@ std::shared_ptr<MetricsSource> AppModel::source(const QString &projectID)
     auto billed = std::make_shared<GoogleMonitoringSource>(token, projectID, m_env.network);
     return std::make_shared<BillingFallbackSource>(
         billed, plain, [model = QPointer<AppModel>(this), projectID] { return reportFallback(model, projectID); });
+}
+
+QCoro::Task<QString> AppModel::accessToken(
+    QPointer<AppModel> model, std::shared_ptr<GoogleAuth> auth, QString account, OAuthClient client)
+{
+    client = co_await loadedClient(model);
+    co_return co_await auth->accessToken(account, client);
 }
 
 QCoro::Task<void> AppModel::reportFallback(QPointer<AppModel> model, QString projectID)

@@ -36,6 +36,8 @@ AddProjectSheet::AddProjectSheet(AppModel *model, QWidget *parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("addProjectSheet"));
+    // The client fields and the sign-in offer depend on the stored client.
+    model->ensureClientLoaded();
     setWindowTitle(QStringLiteral("Add a Google Cloud project"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
@@ -165,15 +167,25 @@ QWidget *AddProjectSheet::makeSignInOffer()
         m_model->addDemoProject();
         accept();
     });
-    connect(signIn, &QPushButton::clicked, this, [this] {
-        if (m_model->client().isComplete()) {
-            m_model->signIn(); // the sheet stays and turns into the form when the account arrives
-            return;
-        }
-        reject();
-        Q_EMIT settingsRequested();
-    });
+    connect(signIn, &QPushButton::clicked, this, &AddProjectSheet::signInClicked);
     return page;
+}
+
+void AddProjectSheet::signInClicked()
+{
+    // Whether a client is set up is known once the keychain has answered: decide then.
+    if (!m_model->isClientLoaded()) {
+        // One pending decision however often the button is pressed meanwhile.
+        connect(m_model, &AppModel::clientLoaded, this, &AddProjectSheet::signInClicked, Qt::UniqueConnection);
+        return;
+    }
+    disconnect(m_model, &AppModel::clientLoaded, this, &AddProjectSheet::signInClicked);
+    if (m_model->client().isComplete()) {
+        m_model->signIn(); // the sheet stays and turns into the form when the account arrives
+        return;
+    }
+    reject();
+    Q_EMIT settingsRequested();
 }
 
 bool AddProjectSheet::showsProjectForm() const

@@ -37,6 +37,7 @@ Q_SIGNALS:
 
 private:
     void accountsChanged();
+    void signInClicked();
     void updateForm();
     QWidget *makeProjectForm();
     QWidget *makeSignInOffer();

@@ -26,6 +26,8 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("settings"));
+    // The client fields and the sign-in offer depend on the stored client.
+    model->ensureClientLoaded();
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(500, 600);
     auto *outer = new QVBoxLayout(this);

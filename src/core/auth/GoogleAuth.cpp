@@ -13,6 +13,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <cmath>
+
 namespace nbr {
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int tokenTimeoutMSecs = 60'000;
 // Refresh a minute early so a token never expires on its way to Google.
 constexpr double expiryMarginSeconds = 60;
 constexpr double defaultLifetimeSeconds = 3540;
+constexpr double maxLifetimeSeconds = 366.0 * 86400;
 
 QString stringMember(const QJsonObject &json, const char *name)
 {
@@ -78,7 +81,8 @@ QByteArray GoogleAuth::tokenRequestBody(const QMap<QString, QString> &form)
             body += '&';
         body += it.key().toUtf8() + '=';
         for (const char32_t c : it.value().toUcs4()) {
-            const QByteArray bytes = QString::fromUcs4(&c, 1).toUtf8();
+            // Not QString::fromUcs4: it drops a leading U+FEFF as a byte-order mark.
+            const QByteArray bytes = QStringView(QChar::fromUcs4(c)).toUtf8();
             const bool kept = QChar::isLetterOrNumber(c) || c == U'-' || c == U'.' || c == U'_' || c == U'~';
             if (kept) {
                 body += bytes;
@@ -143,7 +147,11 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
 void GoogleAuth::cacheToken(const QString &account, const QString &token, const QJsonObject &answer)
 {
     const auto expiresIn = answer.value(QStringLiteral("expires_in"));
-    const double lifetime = expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds;
+    double lifetime = expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds;
+    // A lifetime beyond any real one (or not a number) must not overflow the instant: a year is plenty.
+    if (!(lifetime <= maxLifetimeSeconds))
+        lifetime = std::isnan(lifetime) ? defaultLifetimeSeconds : maxLifetimeSeconds;
+    lifetime = std::max(lifetime, -maxLifetimeSeconds);
     m_cache.insert(account, Access{token, clock().addMSecs(qint64(lifetime * 1000))});
 }
 
@@ -202,7 +210,8 @@ QCoro::Task<QString> GoogleAuth::accessToken(QString account, OAuthClient client
     if (cached != m_cache.cend() && cached->expires > clock())
         co_return cached->token;
 
-    const std::optional<QString> refreshToken = co_await m_keychain.get(account);
+    // A secret store that does not answer is reported as such, not as a signed-out account.
+    const std::optional<QString> refreshToken = co_await m_keychain.read(account);
     if (!refreshToken)
         throw AuthError::notSignedIn(account);
     const QMap<QString, QString> form{

@@ -3,15 +3,17 @@
 #include "Logging.h"
 
 #include <QCoroSignal>
+#include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
 
 namespace nbr {
 
-KeychainError::KeychainError(int status, const QString &detail)
-    : Error(QStringLiteral("The system keychain could not store the secret (") + QString::number(status)
-        + QStringLiteral("): ") + detail)
+KeychainError::KeychainError(int status, const QString &detail, Action action)
+    : Error((action == Action::store ? QStringLiteral("The system keychain could not store the secret (")
+                                     : QStringLiteral("The system keychain could not read the secret ("))
+        + QString::number(status) + QStringLiteral("): ") + detail)
     , m_status(status)
 {
 }
@@ -28,15 +30,32 @@ template <typename JobType> QCoro::Task<std::unique_ptr<JobType>> run(std::uniqu
 }
 } // namespace
 
-QCoro::Task<std::optional<QString>> Keychain::get(QString account) const
+QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
 {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
     job->setKey(account);
     job = co_await run(std::move(job));
-    if (job->error() == QKeychain::NoError)
-        co_return QString::fromUtf8(job->binaryData());
-    if (job->error() != QKeychain::EntryNotFound)
-        qCWarning(lcAuth) << "Could not read from the system keychain:" << job->errorString();
+    if (job->error() == QKeychain::NoError) {
+        const QByteArray data = job->binaryData();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder(data);
+        // Data that is not UTF-8 is no secret of ours.
+        if (decoder.hasError())
+            co_return std::nullopt;
+        co_return text;
+    }
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    throw KeychainError(int(job->error()), job->errorString(), KeychainError::Action::read);
+}
+
+QCoro::Task<std::optional<QString>> Keychain::get(QString account) const
+{
+    try {
+        co_return co_await read(account);
+    } catch (const KeychainError &error) {
+        qCWarning(lcAuth).noquote() << "Could not read from the system keychain:" << error.description();
+    }
     co_return std::nullopt;
 }
 

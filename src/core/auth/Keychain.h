@@ -14,7 +14,8 @@ namespace nbr {
 class KeychainError : public Error
 {
 public:
-    KeychainError(int status, const QString &detail);
+    enum class Action { store, read };
+    KeychainError(int status, const QString &detail, Action action = Action::store);
     int status() const { return m_status; }
 
 private:
@@ -35,6 +36,9 @@ public:
 
     // Nothing when there is no item or the store cannot be read (the reason is logged).
     QCoro::Task<std::optional<QString>> get(QString account) const;
+    // Nothing when there is no item; throws KeychainError when the store cannot be read, so a
+    // caller can tell "never stored" from "the Secret Service is not answering".
+    QCoro::Task<std::optional<QString>> read(QString account) const;
     // Adds or replaces the item. Throws KeychainError.
     QCoro::Task<void> set(QString value, QString account) const;
     // Deletes the item; a missing item or a failure is only logged.
