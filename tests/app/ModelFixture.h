@@ -68,6 +68,20 @@ public:
 
     std::unique_ptr<AppModel> makeModel() { return std::make_unique<AppModel>(environment()); }
 
+    // What an earlier run left behind for a signed-in account: the client ID in the settings, its
+    // secret and the account's refresh token in the keychain. The fake Google knows that client
+    // and refuses any other.
+    void storeSignedIn(const QString &account, const QString &refreshToken)
+    {
+        settings()->setValue(QStringLiteral("oauthClientID"), storedClient.id);
+        awaitTask(keychain.set(storedClient.secret, AppModel::clientSecretAccount));
+        awaitTask(keychain.set(refreshToken, account));
+        google.oauth().registerClient(storedClient.id, storedClient.secret);
+        google.oauth().issueRefreshToken(refreshToken, account);
+    }
+
+    const OAuthClient storedClient{QStringLiteral("stored.apps.googleusercontent.com"), QStringLiteral("GOCSPX-stored")};
+
     // Fake Google's sign-in: the consent page sends the browser back with a code (or with `error`
     // when set), and the token endpoint answers tokens whose ID token names `email`.
     void serveSignIn(const QString &email, const QString &error = {})

@@ -58,7 +58,7 @@ class TestAppModel : public QObject
 
     void serveGoogle()
     {
-        awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
+        f->storeSignedIn(account, QStringLiteral("1//refresh"));
         f->google.setHandler([](const RecordedRequest &request) {
             if (isTokenRequest(request))
                 return FakeResponse::json({{"access_token", "ya29.t"}, {"expires_in", 3600}});
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
     void tickMovesNowAndRetriesAfterFiveMinutes()
     {
-        awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
+        f->storeSignedIn(account, QStringLiteral("1//refresh"));
         f->google.setHandler([](const RecordedRequest &request) {
             if (isTokenRequest(request))
                 return FakeResponse::json({{"access_token", "ya29.t"}});
@@ -306,8 +306,55 @@ private Q_SLOTS:
         QCOMPARE(google("shop-app")->userProject(), std::nullopt);
     }
 
+    // A discovery started while another of the same project runs supersedes it: whichever ends
+    // first, only the newer one writes its outcome and ends `discovering`.
+    void newestDiscoveryWins_data()
+    {
+        QTest::addColumn<bool>("olderEndsLast");
+        QTest::newRow("older ends last") << true;
+        QTest::newRow("older ends first") << false;
+    }
+
+    void newestDiscoveryWins()
+    {
+        QFETCH(bool, olderEndsLast);
+        f->storeSignedIn(account, QStringLiteral("1//refresh"));
+        // The older run bills the project (automatic) and fails; the newer one, billed to the app, succeeds.
+        const auto slow = std::chrono::milliseconds(olderEndsLast ? 0 : 150);
+        const auto slowOlder = std::chrono::milliseconds(olderEndsLast ? 150 : 0);
+        f->google.setHandler([&](const RecordedRequest &request) {
+            if (request.hasHeader("X-Goog-User-Project"))
+                return FakeResponse::googleError(500, QStringLiteral("backend error")).after(slowOlder);
+            return oneService(request).after(slow);
+        });
+        seedWorkspace({"shop-prod"});
+        auto model = f->makeModel();
+        model->start();
+        model->setReadBilling(ReadBilling::app, QStringLiteral("shop-prod"));
+        const auto olderRequests = [&] {
+            return std::count_if(f->google.requests().cbegin(), f->google.requests().cend(),
+                [](const RecordedRequest &request) { return request.hasHeader("X-Goog-User-Project"); });
+        };
+        if (olderEndsLast) {
+            QTRY_VERIFY(model->discovering().isEmpty());
+            QCOMPARE(model->resources().value("shop-prod").size(), 1);
+            QTRY_COMPARE(olderRequests(), 8);
+            QTest::qWait(250); // the older run's last answer arrives and is dropped
+        } else {
+            QTRY_COMPARE(olderRequests(), 8);
+            QTest::qWait(50);
+            // The older run is over; the newer one still runs.
+            QVERIFY(model->discovering().contains("shop-prod"));
+            QTRY_VERIFY(model->discovering().isEmpty());
+            QCOMPARE(model->resources().value("shop-prod").size(), 1);
+        }
+        QCOMPARE(model->discoveryErrors(), (QHash<QString, QString>{}));
+        QVERIFY(model->discovering().isEmpty());
+    }
+
     void sourcesKeepTheClientTheyWereBuiltWith()
     {
+        // No client is registered with the fake here: both clients below must reach it.
         awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
         f->google.setHandler([](const RecordedRequest &request) {
             return isTokenRequest(request) ? FakeResponse::json({{"access_token", "t"}, {"expires_in", 1}})
@@ -337,7 +384,7 @@ private Q_SLOTS:
 
     void refusedBilledReadFallsBackForADay()
     {
-        awaitTask(f->keychain.set(QStringLiteral("1//refresh"), account));
+        f->storeSignedIn(account, QStringLiteral("1//refresh"));
         // Google refuses to bill the project, but reads the same data unbilled.
         f->google.setHandler([](const RecordedRequest &request) {
             if (isTokenRequest(request))

@@ -59,7 +59,7 @@ class TestViews : public QObject
     // A real project whose reads the fake Google answers with `handler` (token requests aside).
     std::unique_ptr<AppModel> realProject(std::function<FakeResponse(const RecordedRequest &)> handler)
     {
-        awaitTask(f->keychain.set(QStringLiteral("1//r"), account));
+        f->storeSignedIn(account, QStringLiteral("1//r"));
         f->google.setHandler([handler](const RecordedRequest &request) {
             if (request.path == "/token")
                 return FakeResponse::json({{"access_token", "ya29.t"}});
@@ -332,6 +332,17 @@ private Q_SLOTS:
         QTest::qWait(150);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(card->loadKey().section(u'|', 3), QString::number(bucketStart.addSecs(60).toSecsSinceEpoch() / 30));
+
+        // A preset chosen as the clock crosses a 30-second step is one change of what the card
+        // shows: one fetch, of the new range.
+        QTRY_VERIFY(!card->isLoading());
+        const int loadsBefore = card->loadsStarted();
+        f->now = bucketStart.addSecs(95);
+        model->setPreset(WindowPreset::day1);
+        QCOMPARE(card->loadsStarted(), loadsBefore + 1);
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->loadKey().section(u'|', 2, 2),
+            QString::number(f->now.addSecs(-86400).toSecsSinceEpoch() / 30));
     }
 
     void bucketSizeExplainsMissingData()

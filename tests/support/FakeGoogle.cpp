@@ -1,7 +1,9 @@
 #include "FakeGoogle.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace nbr::test {
@@ -131,9 +133,19 @@ void FakeGoogle::onReadyRead(QTcpSocket *socket)
 void FakeGoogle::respond(QTcpSocket *socket, const RecordedRequest &request)
 {
     FakeResponse response;
+    const bool tokenRequest = request.path == "/token";
+    std::optional<FakeResponse> refusal;
+    if (m_queue.empty() && tokenRequest)
+        refusal = m_oauth.checkClient(request);
     if (!m_queue.empty()) {
         response = std::move(m_queue.front());
         m_queue.pop_front();
+    } else if (refusal) {
+        response = *refusal;
+    } else if (m_oauth.servesConsent() && request.path == "/o/oauth2/v2/auth") {
+        response = m_oauth.consent(request);
+    } else if (m_oauth.servesTokens() && tokenRequest) {
+        response = m_oauth.token(request);
     } else if (m_handler) {
         response = m_handler(request);
     } else {
@@ -142,6 +154,21 @@ void FakeGoogle::respond(QTcpSocket *socket, const RecordedRequest &request)
     }
     if (response.hang)
         return;
+    if (response.delay.count() > 0) {
+        const QPointer<QTcpSocket> target(socket);
+        auto later = response;
+        later.delay = {};
+        QTimer::singleShot(response.delay, this, [this, target, later] {
+            if (target)
+                write(target, later);
+        });
+        return;
+    }
+    write(socket, response);
+}
+
+void FakeGoogle::write(QTcpSocket *socket, const FakeResponse &response)
+{
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FakeOAuth.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -38,6 +41,14 @@ struct FakeResponse {
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     bool hang = false; // never answer
+    std::chrono::milliseconds delay{0}; // answer this much later (a slow backend)
+
+    FakeResponse after(std::chrono::milliseconds wait) const
+    {
+        auto delayed = *this;
+        delayed.delay = wait;
+        return delayed;
+    }
 
     static FakeResponse json(const QJsonObject &object, int status = 200);
     static FakeResponse raw(int status, QByteArray body, QByteArray contentType = "application/json; charset=UTF-8");
@@ -50,7 +61,7 @@ struct FakeResponse {
 
 // A small HTTP/1.1 server on 127.0.0.1 that stands in for Google's endpoints in tests. It speaks
 // the real wire format, records every request, and answers from a script: queued responses first,
-// then the handler, else 404.
+// then Google's sign-in rules (FakeOAuth), then the handler, else 404.
 class FakeGoogle : public QObject
 {
     Q_OBJECT
@@ -64,6 +75,10 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     void enqueue(FakeResponse response) { m_queue.push_back(std::move(response)); }
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    // Google's sign-in endpoints. Every token request is checked against the client (a missing
+    // secret is always refused); once serveConsent() is called, the consent page and the token
+    // endpoint answer by themselves, strictly.
+    FakeOAuth &oauth() { return m_oauth; }
     void clear()
     {
         m_requests.clear();
@@ -76,12 +91,14 @@ Q_SIGNALS:
 private:
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const RecordedRequest &request);
+    void write(QTcpSocket *socket, const FakeResponse &response);
 
     QTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
     std::deque<FakeResponse> m_queue;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
+    FakeOAuth m_oauth;
 };
 
 } // namespace nbr::test

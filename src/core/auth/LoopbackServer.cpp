@@ -12,6 +12,7 @@ namespace nbr {
 
 namespace {
 constexpr qint64 maxRequestBytes = 16384;
+constexpr std::chrono::seconds answerTimeout{10};
 
 const QString signedInPage = QStringLiteral("Signed in. You can close this tab and go back to Nimbrel.");
 const QString unfinishedPage = QStringLiteral("Sign-in did not finish. You can close this tab.");
@@ -26,7 +27,10 @@ LoopbackServer::LoopbackServer(QString expectedState, QObject *parent)
     connect(&m_timeout, &QTimer::timeout, this, [this] { fail(std::make_exception_ptr(AuthError::cancelled())); });
     connect(&m_listener, &QTcpServer::newConnection, this, [this] {
         while (auto *socket = m_listener.nextPendingConnection()) {
-            socket->setParent(this);
+            // Not the server's child: an answer on its way outlives the server (the browser still
+            // gets its page when the sign-in ends at once, as after a refused consent).
+            socket->setParent(nullptr);
+            m_unanswered.append(socket);
             handle(socket);
         }
     });
@@ -35,6 +39,13 @@ LoopbackServer::LoopbackServer(QString expectedState, QObject *parent)
 LoopbackServer::~LoopbackServer()
 {
     m_listener.close();
+    // Connections not read yet are cancelled; answered ones finish on their own.
+    for (const auto &socket : std::as_const(m_unanswered)) {
+        if (socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
 }
 
 QByteArray LoopbackServer::response(const QByteArray &status, const QString &body)
@@ -98,7 +109,8 @@ void LoopbackServer::handle(QTcpSocket *socket)
                 break;
             }
         }
-        const QString target = requestLine.split(u' ').value(1);
+        // Browsers send one space between the parts; tolerate more.
+        const QString target = requestLine.split(u' ', Qt::SkipEmptyParts).value(1);
         const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
         const auto items
             = url.isValid() ? QUrlQuery(url).queryItems(QUrl::FullyDecoded) : QList<std::pair<QString, QString>>{};
@@ -124,11 +136,17 @@ void LoopbackServer::handle(QTcpSocket *socket)
                 answer = response("400 Bad Request", foreignPage);
             }
         }
+        m_unanswered.removeAll(socket);
         connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
             if (socket->bytesToWrite() == 0)
                 socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // A peer that never takes its answer does not keep the socket for ever.
+        QTimer::singleShot(answerTimeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         socket->write(answer);
         if (outcome)
             finish(*outcome);

@@ -3,14 +3,16 @@
 #include "Cancellation.h"
 
 #include <QMap>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <exception>
 #include <optional>
 
-class QTcpSocket;
 
 namespace nbr {
 
@@ -57,6 +59,7 @@ private:
     bool m_settled = false;
     Parameters m_parameters;
     std::exception_ptr m_error;
+    QList<QPointer<QTcpSocket>> m_unanswered;
 };
 
 } // namespace nbr
