@@ -167,6 +167,50 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
     }
 
+    // Against Google's own rules: a strict consent page and token endpoint that know this client.
+    void strictSignInAndRefresh()
+    {
+        m_google->oauth().registerClient(client.id, client.secret);
+        m_google->oauth().serveConsent(account);
+        QCOMPARE(awaitTask(m_auth->signIn(client, browser())), account);
+        // A refresh with the same client works; with the secret missing or wrong Google refuses.
+        m_now = m_now.addSecs(3600);
+        QVERIFY(awaitTask(m_auth->accessToken(account, client)).startsWith(u"ya29.fake-"));
+        m_now = m_now.addSecs(3600);
+        const QList<std::pair<OAuthClient, QString>> refused{
+            {{client.id, QString()}, "Google did not allow the sign-in: client_secret is missing."},
+            {{client.id, QStringLiteral("stale")}, "Google did not allow the sign-in: Unauthorized"}};
+        for (const auto &[wrong, description] : refused) {
+            try {
+                awaitTask(m_auth->accessToken(account, wrong));
+                QFAIL("no error");
+            } catch (const AuthError &error) {
+                QCOMPARE(error.description(), description);
+            }
+        }
+    }
+
+    // The user pressed Cancel on the consent page: the browser still gets its page, and the
+    // sign-in reports the refusal.
+    void deniedConsentAnswersTheBrowser()
+    {
+        m_google->oauth().registerClient(client.id, client.secret);
+        m_google->oauth().serveConsent(account, QStringLiteral("access_denied"));
+        QNetworkReply *page = nullptr;
+        try {
+            awaitTask(m_auth->signIn(client, [&](const QUrl &url) { page = m_session.get(QNetworkRequest(url)); }));
+            QFAIL("no error");
+        } catch (const AuthError &error) {
+            QCOMPARE(error.description(), QStringLiteral("Google did not allow the sign-in: access_denied"));
+        }
+        QVERIFY(page);
+        std::unique_ptr<QNetworkReply> owned(page);
+        QTRY_VERIFY(page->isFinished());
+        QCOMPARE(page->error(), QNetworkReply::NoError);
+        QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(page->readAll().contains("Sign-in did not finish. You can close this tab."));
+    }
+
     void incompleteClient()
     {
         bool opened = false;

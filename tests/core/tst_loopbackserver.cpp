@@ -113,6 +113,31 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(std::move(waiting)).value("error"), QStringLiteral("access_denied"));
     }
 
+    // The browser's answer does not depend on the server outliving it: a sign-in that ends at
+    // once (a refused consent) drops the server while the page is still on its way.
+    void answerOutlivesTheServer()
+    {
+        auto server = std::make_unique<LoopbackServer>(QStringLiteral("S8"));
+        const quint16 port = awaitTask(server->start());
+        RawClient client(port, {get("/?error=access_denied&state=S8")});
+        QTRY_VERIFY(!server->isListening()); // the outcome is set: the request was read
+        server.reset();
+        QTRY_VERIFY(client.done);
+        QCOMPARE(client.status(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(client.body(), page("Sign-in did not finish. You can close this tab."));
+    }
+
+    // Extra spaces between the parts of the request line do not hide the target.
+    void repeatedSpacesInTheRequestLine()
+    {
+        LoopbackServer server(QStringLiteral("S9"));
+        const quint16 port = awaitTask(server.start());
+        auto waiting = server.waitForRedirect(std::chrono::seconds(10));
+        const auto client = send(port, {"GET   /?code=c9&state=S9  HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
+        QCOMPARE(client->status(), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(awaitTask(std::move(waiting)).value("code"), QStringLiteral("c9"));
+    }
+
     void firstReadIsJudgedAlone()
     {
         LoopbackServer server(QStringLiteral("S3"));
