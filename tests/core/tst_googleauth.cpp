@@ -251,6 +251,9 @@ private Q_SLOTS:
         QTest::newRow("3599 s") << QJsonValue(3599) << 3539;
         QTest::newRow("missing") << QJsonValue() << 3540;
         QTest::newRow("not a number") << QJsonValue("3599") << 3540;
+        // Far beyond any real token: clamped, not converted out of range into the past.
+        QTest::newRow("huge") << QJsonValue(1e300) << 366 * 86400;
+        QTest::newRow("hugely negative") << QJsonValue(-1e300) << -366 * 86400;
     }
 
     void refreshLifetimes()

@@ -300,6 +300,32 @@ private Q_SLOTS:
         }
     }
 
+    // A connection that fails after a good status line is a transport failure, not an answer
+    // that could not be read.
+    void failuresMidBody_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("cut") << false << "Could not reach Google: ";
+        QTest::newRow("stalled") << true << "Google did not answer in time.";
+    }
+
+    void failuresMidBody()
+    {
+        QFETCH(bool, stall);
+        QFETCH(QString, description);
+        const auto full = FakeResponse::json(pointsPage({{"2024-05-01T11:59:00Z", 300}}));
+        m_google->enqueue(stall ? full.stallAfter(10) : full.cutAfter(10));
+        auto slow = source();
+        slow->setTimeout(std::chrono::milliseconds(300));
+        try {
+            awaitTask(slow->getAll(m_google->url(), 5));
+            QFAIL("no error");
+        } catch (const NetworkError &error) {
+            QVERIFY2(error.description().startsWith(description), qPrintable(error.description()));
+        }
+    }
+
     void tokenFailurePassesThrough()
     {
         auto failing = []() -> QCoro::Task<QString> {

@@ -60,6 +60,7 @@ private Q_SLOTS:
         QTest::newRow("unknown top-level member ignored") << QByteArray(R"({"theme":"dark","projects":[]})") << 0;
         QTest::newRow("null account reads as none")
             << QByteArray(R"({"projects":[{"projectID":"demo-shop-prod","account":null}]})") << 1;
+        QTest::newRow("null projects read as none") << QByteArray(R"({"projects":null})") << 0;
         QTest::newRow("unknown project member ignored")
             << QByteArray(R"({"projects":[{"projectID":"shop-prod","account":"a@b.c","colour":3}]})") << 1;
     }

@@ -175,6 +175,12 @@ void FakeGoogle::write(QTcpSocket *socket, const FakeResponse &response)
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (response.bodyBytesSent >= 0) {
+        socket->write(head + response.body.left(response.bodyBytesSent));
+        if (!response.stall)
+            socket->disconnectFromHost();
+        return;
+    }
     socket->write(head + response.body);
     socket->disconnectFromHost();
 }

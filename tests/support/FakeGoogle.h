@@ -42,6 +42,23 @@ struct FakeResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     bool hang = false; // never answer
     std::chrono::milliseconds delay{0}; // answer this much later (a slow backend)
+    // Send the head and only this many bytes of the body, then close the connection (a cut
+    // answer) or, with `stall`, go silent with the connection open.
+    qsizetype bodyBytesSent = -1;
+    bool stall = false;
+
+    FakeResponse cutAfter(qsizetype bytes) const
+    {
+        auto cut = *this;
+        cut.bodyBytesSent = bytes;
+        return cut;
+    }
+    FakeResponse stallAfter(qsizetype bytes) const
+    {
+        auto stalled = cutAfter(bytes);
+        stalled.stall = true;
+        return stalled;
+    }
 
     FakeResponse after(std::chrono::milliseconds wait) const
     {

@@ -19,7 +19,8 @@ Workspace Workspace::fromJson(const QJsonValue &json)
     const auto object = Json::object(json, u"workspace");
     Workspace workspace;
     const auto projects = object.value(QStringLiteral("projects"));
-    if (projects.isUndefined())
+    // A null list is an absent one, like every other optional member.
+    if (projects.isUndefined() || projects.isNull())
         return workspace;
     if (!projects.isArray())
         Json::fail(u"projects", u"a list");

@@ -208,7 +208,12 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         request.setRawHeader("X-Goog-User-Project", m_userProject->toUtf8());
     request.setTransferTimeout(int(m_timeout.count()));
     ReplyPtr reply(m_session->get(request));
-    cancel.onCancel(reply.get(), [reply = reply.get()] { reply->abort(); });
+    // Only a reply still on its way is aborted: aborting one that has finished or already
+    // failed makes Qt report an internal problem.
+    cancel.onCancel(reply.get(), [reply = reply.get()] {
+        if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+            reply->abort();
+    });
     co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
     cancel.throwIfCancelled();
 
