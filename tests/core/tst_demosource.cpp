@@ -264,6 +264,22 @@ private Q_SLOTS:
         QCOMPARE(source->incidentIntensity(utcAt(12, 2, 14)), 0.0);
     }
 
+    // Havana turns its clocks back from 01:00 to 00:00 on 2023-11-05: midnight happens twice
+    // (04:00 and 05:00 UTC) and the day begins at the first.
+    void dayWithRepeatedMidnight()
+    {
+        const QTimeZone havana("America/Havana");
+        QVERIFY(havana.isValid());
+        QCOMPARE(DemoSource::firstInstantOfDay(QDate(2023, 11, 5), havana),
+            QDateTime(QDate(2023, 11, 5), QTime(4, 0), Qt::UTC));
+        QCOMPARE(DemoSource::firstInstantOfDay(QDate(2023, 11, 6), havana),
+            QDateTime(QDate(2023, 11, 6), QTime(5, 0), Qt::UTC));
+        // The blip starts 130 minutes after the first midnight.
+        const auto source = sourceAt(launch, havana);
+        QCOMPARE(source->incidentIntensity(QDateTime(QDate(2023, 11, 5), QTime(6, 14), Qt::UTC)), 0.5);
+        QCOMPARE(source->incidentIntensity(QDateTime(QDate(2023, 11, 5), QTime(7, 14), Qt::UTC)), 0.0);
+    }
+
     void dailyCycleAndWeekendDip()
     {
         const auto source = sourceAt(launch);

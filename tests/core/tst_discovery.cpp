@@ -127,6 +127,22 @@ private Q_SLOTS:
         QCOMPARE(resources[3].matchValue, QStringLiteral("checkout"));
     }
 
+    // The same text order as every other list: code points of the composed text.
+    void namesSortByCodePoint()
+    {
+        const QString emoji = QString::fromUcs4(U"\U0001F642"), privateUse(QChar(0xE000));
+        const QString decomposed = QString::fromUcs4(U"e\u0301x");
+        m_google->setHandler([&](const RecordedRequest &request) {
+            if (metricOf(request) == u"run.googleapis.com/container/instance_count")
+                return seriesWithLabel(QStringLiteral("service_name"), {emoji, privateUse, decomposed, "f"});
+            return FakeResponse::json({});
+        });
+        QStringList names;
+        for (const auto &resource : discover())
+            names.append(resource.name);
+        QCOMPARE(names, (QStringList{"f", decomposed, privateUse, emoji}));
+    }
+
     void probePagesLimitedToThree()
     {
         int served = 0;

@@ -81,6 +81,10 @@ private Q_SLOTS:
         QCOMPARE(GoogleAuth::tokenRequestBody(form),
             QByteArray("client_id=id&client_secret=sécret&code=4%2F0Ab%2Bc%20d&code_verifier=v-._~"
                        "&grant_type=authorization_code&redirect_uri=http%3A%2F%2F127.0.0.1%3A5555"));
+        // Every character outside the kept set is encoded, a byte-order mark included.
+        const QString mark(QChar(0xFEFF)); // (QString::fromUcs4 would drop a leading one)
+        QCOMPARE(GoogleAuth::tokenRequestBody({{"code", mark + "a" + mark + QString::fromUcs4(U"\U0001F642")}}),
+            QByteArray("code=%EF%BB%BFa%EF%BB%BF%F0%9F%99%82"));
     }
 
     void emailFromIDToken_data()

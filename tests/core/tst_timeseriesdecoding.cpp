@@ -67,6 +67,11 @@ private Q_SLOTS:
         const auto parsed = Rfc3339::parse(text);
         QCOMPARE(parsed.value_or(QDateTime()), instant);
         QCOMPARE(Rfc3339::formatSeconds(utc(12, 0).addMSecs(999)), QStringLiteral("2024-05-01T12:00:00Z"));
+        // Before 1970 the fraction is dropped toward the past too.
+        QCOMPARE(Rfc3339::formatSeconds(QDateTime::fromMSecsSinceEpoch(-500, Qt::UTC)),
+            QStringLiteral("1969-12-31T23:59:59Z"));
+        QCOMPARE(Rfc3339::formatSeconds(QDateTime::fromMSecsSinceEpoch(-1000, Qt::UTC)),
+            QStringLiteral("1969-12-31T23:59:59Z"));
     }
 
     void numericValue_data()
@@ -87,7 +92,20 @@ private Q_SLOTS:
         QTest::newRow("distribution count 0 text")
             << QByteArray(R"({"distributionValue": {"count": "0", "mean": 2.5}})") << none;
         QTest::newRow("distribution count 0") << QByteArray(R"({"distributionValue": {"count": 0}})") << none;
-        QTest::newRow("distribution without mean") << QByteArray(R"({"distributionValue": {"count": "4"}})") << none;
+        // Google leaves zero-valued members out: no mean with a count is a mean of 0.
+        QTest::newRow("distribution without mean") << QByteArray(R"({"distributionValue": {"count": "4"}})") << 0.0;
+        QTest::newRow("distribution with a text mean")
+            << QByteArray(R"({"distributionValue": {"count": "4", "mean": "2"}})") << none;
+        QTest::newRow("distribution without count or mean") << QByteArray(R"({"distributionValue": {}})") << none;
+        QTest::newRow("count text nan") << QByteArray(R"({"distributionValue": {"count": "nan", "mean": 1}})") << none;
+        QTest::newRow("int64 text nan") << QByteArray(R"({"int64Value": "nan"})") << none;
+        QTest::newRow("int64 text inf") << QByteArray(R"({"int64Value": "inf"})") << none;
+        QTest::newRow("int64 text -inf") << QByteArray(R"({"int64Value": "-inf"})") << none;
+        QTest::newRow("int64 text hex") << QByteArray(R"({"int64Value": "0x10"})") << none;
+        QTest::newRow("int64 text with blanks") << QByteArray(R"({"int64Value": " 12"})") << none;
+        QTest::newRow("int64 text negative") << QByteArray(R"({"int64Value": "-9007199254740993"})")
+                                             << -9007199254740992.0;
+        QTest::newRow("int64 text exponent") << QByteArray(R"({"int64Value": "1e3"})") << 1000.0;
         QTest::newRow("string value") << QByteArray(R"({"stringValue": "5"})") << none;
         QTest::newRow("double as text") << QByteArray(R"({"doubleValue": "2.5"})") << none;
         QTest::newRow("empty") << QByteArray("{}") << none;
@@ -191,6 +209,19 @@ private Q_SLOTS:
         for (const auto &one : series)
             names.append(one.name);
         QCOMPARE(names, (QStringList{"Requests", "api", "web", "web"}));
+
+        // Names sort by code point of the composed text, not by UTF-16 unit.
+        const auto labelled = [](const QString &name) {
+            return QJsonObject{{"resource", QJsonObject{{"labels", QJsonObject{{"service_name", name}}}}}};
+        };
+        const QString emoji = QString::fromUcs4(U"\U0001F642"), privateUse(QChar(0xE000));
+        const QString decomposed = QString::fromUcs4(U"e\u0301x");
+        const QJsonObject mixed{{"timeSeries", QJsonArray{labelled(emoji), labelled(privateUse), labelled(decomposed),
+                                                   labelled(QStringLiteral("f"))}}};
+        names.clear();
+        for (const auto &one : D::parse({mixed}, QStringLiteral("R"), queryWith(1, QStringLiteral("resource.labels.service_name"))))
+            names.append(one.name);
+        QCOMPARE(names, (QStringList{"f", decomposed, privateUse, emoji}));
         // Without a groupBy the answer's order stays and every series gets the query's name.
         const auto ungrouped = D::parse({page}, QStringLiteral("Requests"), queryWith(1));
         QCOMPARE(ungrouped.size(), 4);

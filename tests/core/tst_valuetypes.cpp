@@ -6,6 +6,8 @@
 #include "WindowPreset.h"
 
 #include <QJsonDocument>
+#include "TextOrder.h"
+
 #include <QTest>
 
 #include <cmath>
@@ -138,6 +140,15 @@ private Q_SLOTS:
         QTest::newRow("s 120") << MetricUnit::seconds << 120.0 << "2 min";
         QTest::newRow("s 600") << MetricUnit::seconds << 600.0 << "10 min";
         QTest::newRow("s 7260") << MetricUnit::seconds << 7260.0 << "121 min";
+        // C printf rounding of the exact binary value: exact halves go to the even digit.
+        QTest::newRow("count tie 12500") << count << 12500.0 << "12k";
+        QTest::newRow("count tie 1250") << count << 1250.0 << "1.2k";
+        QTest::newRow("count tie 0.125") << count << 0.125 << "0.12";
+        QTest::newRow("count tie 2.5M") << count << 2250000.0 << "2.2M";
+        QTest::newRow("count 0.135 is below the half") << count << 0.135 << "0.14";
+        QTest::newRow("s tie 150") << MetricUnit::seconds << 150.0 << "2 min";
+        QTest::newRow("percent tie 12.5") << MetricUnit::percent << 12.5 << "12%";
+        QTest::newRow("ms tie 4.25") << MetricUnit::milliseconds << 4.25 << "4.2 ms";
         QTest::newRow("bytes small") << MetricUnit::bytes << 999.0 << "999 bytes";
         QTest::newRow("bytes rounded to whole") << MetricUnit::bytes << 999.4 << "999 bytes";
         QTest::newRow("bytes decimal kilo") << MetricUnit::bytes << 1500.0 << "1.50 kB";
@@ -177,6 +188,8 @@ private Q_SLOTS:
         QTest::newRow("tolerance inclusive") << qint64(150) << 30.0 << 3.0;
         QTest::newRow("just outside tolerance") << qint64(151) << 30.0 << none;
         QTest::newRow("far away") << qint64(100000) << 60.0 << none;
+        QTest::newRow("tolerance not a number") << qint64(60) << none << none;
+        QTest::newRow("infinite tolerance") << qint64(100000) << std::numeric_limits<double>::infinity() << 3.0;
     }
 
     void seriesValueNear()
@@ -191,6 +204,28 @@ private Q_SLOTS:
         else
             QCOMPARE(point->value, expected);
         QCOMPARE(Series{}.value(at(0), 1e9), std::nullopt);
+    }
+
+    // Lists sort by code point of the canonically composed text.
+    void textOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order"); // -1: a first, 0: equal, 1: b first
+        QTest::newRow("ascii") << "api" << "web" << -1;
+        QTest::newRow("emoji after private use") << QString::fromUcs4(U"\U0001F642") << QString(QChar(0xE000)) << 1;
+        QTest::newRow("accent composes before comparing") << QString::fromUcs4(U"e\u0301x") << "f" << 1;
+        QTest::newRow("canonically equal") << QString::fromUcs4(U"\u00e9") << QString::fromUcs4(U"e\u0301") << 0;
+        QTest::newRow("prefix first") << "web" << "web-2" << -1;
+    }
+
+    void textOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCOMPARE(TextOrder::less(a, b), order < 0);
+        QCOMPARE(TextOrder::less(b, a), order > 0);
     }
 
     void alignmentSeconds_data()

@@ -3,9 +3,27 @@
 #include <QLocale>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace nbr {
+
+namespace {
+// C's printf: fixed notation that rounds the exact binary value, ties to even (12.5 gives "12").
+// QString::asprintf rounds ties away from zero and so differs on exactly representable halves.
+QString printf(const char *pattern, double value)
+{
+    char small[64];
+    const int length = std::snprintf(small, sizeof small, pattern, value);
+    if (length < 0)
+        return {};
+    if (length < int(sizeof small))
+        return QString::fromLatin1(small, length);
+    QByteArray large(length + 1, Qt::Uninitialized);
+    std::snprintf(large.data(), size_t(large.size()), pattern, value);
+    return QString::fromLatin1(large.constData(), length);
+}
+} // namespace
 
 namespace UnitFormat {
 
@@ -13,17 +31,17 @@ QString number(double x)
 {
     const double a = std::fabs(x);
     if (a >= 1'000'000)
-        return QString::asprintf("%.1fM", x / 1'000'000);
+        return printf("%.1fM", x / 1'000'000);
     if (a >= 10'000)
-        return QString::asprintf("%.0fk", x / 1000);
+        return printf("%.0fk", x / 1000);
     if (a >= 1000)
-        return QString::asprintf("%.1fk", x / 1000);
+        return printf("%.1fk", x / 1000);
     // std::round rounds halves away from zero, so this is "x is a whole number".
     if (a >= 100 || x == std::round(x))
-        return QString::asprintf("%.0f", x);
+        return printf("%.0f", x);
     if (a >= 1)
-        return QString::asprintf("%.1f", x);
-    return QString::asprintf("%.2f", x);
+        return printf("%.1f", x);
+    return printf("%.2f", x);
 }
 
 QString bytes(double x)
@@ -48,15 +66,15 @@ QString format(MetricUnit unit, double value)
     case MetricUnit::perSecond:
         return UnitFormat::number(value) + QStringLiteral("/s");
     case MetricUnit::percent:
-        return value < 10 ? QString::asprintf("%.1f%%", value) : QString::asprintf("%.0f%%", value);
+        return value < 10 ? printf("%.1f%%", value) : printf("%.0f%%", value);
     case MetricUnit::milliseconds:
         if (a >= 1000)
-            return QString::asprintf("%.2f s", value / 1000);
-        return a < 10 ? QString::asprintf("%.1f ms", value) : QString::asprintf("%.0f ms", value);
+            return printf("%.2f s", value / 1000);
+        return a < 10 ? printf("%.1f ms", value) : printf("%.0f ms", value);
     case MetricUnit::seconds:
         if (a >= 120)
-            return QString::asprintf("%.0f min", value / 60);
-        return a < 10 ? QString::asprintf("%.1f s", value) : QString::asprintf("%.0f s", value);
+            return printf("%.0f min", value / 60);
+        return a < 10 ? printf("%.1f s", value) : printf("%.0f s", value);
     case MetricUnit::bytes:
         return UnitFormat::bytes(value);
     case MetricUnit::bytesPerSecond:

@@ -23,7 +23,8 @@ std::optional<DataPoint> Series::value(const QDateTime &near, double tolerance) 
             bestDistance = distance;
         }
     }
-    if (!best || double(bestDistance) / 1000.0 > tolerance)
+    // Written so that a tolerance that is not a number finds nothing.
+    if (!best || !(double(bestDistance) / 1000.0 <= tolerance))
         return std::nullopt;
     return *best;
 }

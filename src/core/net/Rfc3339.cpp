@@ -112,8 +112,10 @@ std::optional<QDateTime> parse(QStringView text)
 
 QString formatSeconds(const QDateTime &instant)
 {
-    const auto utc = instant.toUTC();
-    const auto whole = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch(), Qt::UTC);
+    // Dropping the fraction moves toward the past, also before 1970 (-0.5 s is 23:59:59).
+    const qint64 msecs = instant.toMSecsSinceEpoch();
+    const qint64 seconds = msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
+    const auto whole = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
     return whole.toString(Qt::ISODate);
 }
 

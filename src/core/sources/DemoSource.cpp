@@ -172,6 +172,23 @@ double DemoSource::valueAt(quint64 h, const DemoProfile &d, double share, bool i
     return v;
 }
 
+QDateTime DemoSource::firstInstantOfDay(const QDate &date, const QTimeZone &zone)
+{
+    const QDateTime start = date.startOfDay(zone);
+    if (!start.isValid())
+        return start;
+    // Where clocks go back across midnight, midnight happens twice and Qt may pick the second;
+    // the day begins at the first. (Where midnight is skipped, Qt's answer, the end of the gap, stands.)
+    const qint64 at = start.toSecsSinceEpoch();
+    const int offsetBefore = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at - 3 * 3600, Qt::UTC));
+    if (offsetBefore == start.offsetFromUtc())
+        return start;
+    const qint64 earlier = QDateTime(date, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() - offsetBefore;
+    if (earlier < at && zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(earlier, Qt::UTC)) == offsetBefore)
+        return QDateTime::fromSecsSinceEpoch(earlier, Qt::UTC);
+    return start;
+}
+
 double DemoSource::incidentIntensity(const QDateTime &at) const
 {
     return intensity(at, at.toTimeZone(calendar));
@@ -183,7 +200,7 @@ double DemoSource::intensity(const QDateTime &at, const QDateTime &local) const
     const double main = ramp(elapsed, incidentLength, 240, 360);
 
     // The nightly blip: 20 minutes at half strength from 02:10 local time.
-    const QDateTime startOfDay = local.date().startOfDay(calendar);
+    const QDateTime startOfDay = firstInstantOfDay(local.date(), calendar);
     if (!startOfDay.isValid())
         return main;
     const QDateTime blipStart = startOfDay.addSecs(130 * 60);

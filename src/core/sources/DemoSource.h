@@ -40,6 +40,8 @@ public:
     double incidentIntensity(const QDateTime &at) const;
 
     static quint64 fnv1a(QStringView text);
+    // The first instant of a day in a zone, also on days whose midnight happens twice.
+    static QDateTime firstInstantOfDay(const QDate &date, const QTimeZone &zone);
 
 private:
     // What one instant means in the calendar, worked out once for every line sampled at it.

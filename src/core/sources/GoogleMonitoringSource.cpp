@@ -6,6 +6,7 @@
 #include "MonitoringError.h"
 #include "NetworkError.h"
 #include "Rfc3339.h"
+#include "TextOrder.h"
 #include "TimeSeriesDecoding.h"
 
 #include <QCoroFuture>
@@ -322,11 +323,20 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
     if (!anySucceeded && firstError)
         std::rethrow_exception(firstError);
 
-    auto resources = found.values();
-    std::sort(resources.begin(), resources.end(), [](const Resource &a, const Resource &b) {
-        const auto kindA = rawValue(a.kind), kindB = rawValue(b.kind);
-        return kindA != kindB ? kindA < kindB : a.name < b.name;
+    // By kind (its raw value), then by name in the app's text order.
+    QList<std::pair<QString, Resource>> keyed;
+    for (const auto &resource : std::as_const(found))
+        keyed.append({TextOrder::normalised(resource.name), resource});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        const auto kindA = rawValue(a.second.kind), kindB = rawValue(b.second.kind);
+        if (kindA != kindB)
+            return TextOrder::less(kindA, kindB);
+        return TextOrder::compareNormalised(a.first, b.first) < 0;
     });
+    QList<Resource> resources;
+    resources.reserve(keyed.size());
+    for (const auto &[key, resource] : keyed)
+        resources.append(resource);
     co_return resources;
 }
 

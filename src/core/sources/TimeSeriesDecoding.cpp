@@ -2,8 +2,10 @@
 
 #include "Instant.h"
 #include "Rfc3339.h"
+#include "TextOrder.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +47,19 @@ void sortByDate(QList<DataPoint> &points)
         points.begin(), points.end(), [](const DataPoint &a, const DataPoint &b) { return a.date < b.date; });
 }
 
+// A decimal number and nothing else: an optional sign, digits with an optional fraction, an
+// optional exponent. Words such as "nan" or "inf", hexadecimal and surrounding blanks are not
+// numbers here.
 std::optional<double> parseDecimal(const QString &text)
 {
+    static const QRegularExpression decimal(
+        QStringLiteral("\\A[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\z"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
     bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
-    if (!ok || text.trimmed() != text)
+    const double number = text.toDouble(&ok);
+    // Out of range ("1e999") reads as infinite, as a decimal reader rounds it.
+    if (!ok && !std::isinf(number))
         return std::nullopt;
     return number;
 }
@@ -79,9 +89,17 @@ QList<Series> parse(const QList<QJsonObject> &pages, const QString &name, const 
         }
     }
     if (query.groupBy) {
-        std::stable_sort(result.begin(), result.end(), [](const Series &a, const Series &b) {
-            return a.name.normalized(QString::NormalizationForm_C) < b.name.normalized(QString::NormalizationForm_C);
+        // Each name normalised once, then a stable sort by code point.
+        QList<std::pair<QString, Series>> keyed;
+        keyed.reserve(result.size());
+        for (auto &series : result)
+            keyed.append({TextOrder::normalised(series.name), std::move(series)});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+            return TextOrder::compareNormalised(a.first, b.first) < 0;
         });
+        result.clear();
+        for (auto &[key, series] : keyed)
+            result.append(std::move(series));
     }
     return result;
 }
@@ -129,6 +147,10 @@ std::optional<double> numericValue(const QJsonObject &value)
         const auto mean = object.value(QStringLiteral("mean"));
         if (count && *count > 0 && mean.isDouble())
             return mean.toDouble();
+        // Google leaves zero-valued members out of its JSON: a counted distribution without a
+        // mean is one whose mean is 0, not one without a value.
+        if (count && *count > 0 && mean.isUndefined())
+            return 0.0;
     }
     return std::nullopt;
 }
