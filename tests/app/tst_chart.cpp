@@ -105,6 +105,51 @@ private Q_SLOTS:
         }
     }
 
+    void reduceToColumns_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<QList<QPointF>>("kept");
+        QTest::newRow("one point a column stays")
+            << QList<QPointF>{{0.5, 1}, {1.5, 2}, {2.5, 3}} << QList<QPointF>{{0.5, 1}, {1.5, 2}, {2.5, 3}};
+        QTest::newRow("first, extremes and last of a column, in order")
+            << QList<QPointF>{{0.1, 5}, {0.2, 1}, {0.3, 4}, {0.4, 9}, {0.5, 3}, {1.2, 6}}
+            << QList<QPointF>{{0.1, 5}, {0.2, 1}, {0.4, 9}, {0.5, 3}, {1.2, 6}};
+        QTest::newRow("a spike among many survives")
+            << QList<QPointF>{{2.0, 5}, {2.1, 5}, {2.2, 5}, {2.3, 100}, {2.4, 5}, {2.5, 5}, {2.6, 5}}
+            << QList<QPointF>{{2.0, 5}, {2.3, 100}, {2.6, 5}};
+        QTest::newRow("empty") << QList<QPointF>{} << QList<QPointF>{};
+    }
+
+    void reduceToColumns()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QList<QPointF>, kept);
+        QCOMPARE(ChartMath::reduceToColumns(points, 0), kept);
+    }
+
+    // Far more points than pixels: the chart draws at most four per column (which columns keep
+    // is reduceToColumns' table above), and the axis still covers the one spike.
+    void manyPointsAreReducedPerColumn()
+    {
+        const TimeWindow day{noon.addSecs(-86400), noon};
+        Series series{QStringLiteral("a"), {}};
+        const int count = 200'000;
+        series.points.reserve(count);
+        for (int i = 0; i < count; ++i)
+            series.points.append({day.start.addMSecs(qint64(i) * 86'400'000 / count), i == 123'457 ? 500.0 : 1.0});
+        MetricChart chart;
+        chart.resize(390, 150);
+        chart.setData({series}, MetricUnit::count, day);
+        QCOMPARE(chart.yMax(), 540.0);
+        chart.grab();
+        const double columns = std::ceil(chart.plotArea().width());
+        QVERIFY(chart.drawnPointCount() > 0);
+        QVERIFY(chart.drawnPointCount() <= 4 * columns);
+        // Handing over the same data again does not rebuild anything.
+        chart.setData(chart.series(), MetricUnit::count, day);
+        QVERIFY(chart.drawnPointCount() > 0);
+    }
+
     void legendPointsAndColours()
     {
         MetricChart chart;

@@ -89,6 +89,33 @@ QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int 
     return marks;
 }
 
+QList<QPointF> reduceToColumns(const QList<QPointF> &points, double originX)
+{
+    QList<QPointF> kept;
+    qsizetype i = 0;
+    const qsizetype n = points.size();
+    while (i < n) {
+        const double column = std::floor(points[i].x() - originX);
+        qsizetype first = i, low = i, high = i, last = i;
+        for (++i; i < n && std::floor(points[i].x() - originX) == column; ++i) {
+            last = i;
+            // Screen y grows downwards, but only the extremes matter here, not which is which.
+            if (points[i].y() < points[low].y())
+                low = i;
+            if (points[i].y() > points[high].y())
+                high = i;
+        }
+        std::array<qsizetype, 4> chosen{first, std::min(low, high), std::max(low, high), last};
+        qsizetype previous = -1;
+        for (const qsizetype index : chosen) {
+            if (index != previous)
+                kept.append(points[index]);
+            previous = index;
+        }
+    }
+    return kept;
+}
+
 QList<std::pair<QPointF, QPointF>> monotoneControls(const QList<QPointF> &p)
 {
     QList<std::pair<QPointF, QPointF>> controls;

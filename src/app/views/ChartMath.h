@@ -17,6 +17,10 @@ QString xFormat(const TimeWindow &window, const QLocale &locale);
 QList<double> valueMarks(double top, int count = 3);
 // About `count` round instants within the window (whole minutes, hours or days).
 QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int count = 5);
+// Of points in x order, the first, lowest, highest and last of each pixel column (columns are
+// one unit wide from originX), in their original order: a line through them covers the same
+// pixels as the line through all points, so spikes survive however many points a column holds.
+QList<QPointF> reduceToColumns(const QList<QPointF> &points, double originX);
 // Cubic segments through every point that never overshoot between two points (Fritsch–Carlson):
 // for each segment i, the two control points between points[i] and points[i + 1].
 QList<std::pair<QPointF, QPointF>> monotoneControls(const QList<QPointF> &points);

@@ -34,6 +34,7 @@ MetricChart::MetricChart(QWidget *parent)
     setMouseTracking(true);
     setMinimumHeight(120);
     setAttribute(Qt::WA_Hover);
+    m_valueMarks = ChartMath::valueMarks(m_yMax);
 }
 
 QColor MetricChart::colorFor(int seriesIndex)
@@ -43,9 +44,20 @@ QColor MetricChart::colorFor(int seriesIndex)
 
 void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow window)
 {
-    m_series = std::move(series);
+    // The card hands over the same (shared) list on every hover and clock move: only a new list
+    // costs a pass over its points.
+    const bool sameSeries = series.size() == m_series.size() && series.constData() == m_series.constData();
+    if (sameSeries && unit == m_unit && window == m_window)
+        return;
+    if (!sameSeries) {
+        m_series = std::move(series);
+        m_yMax = ChartMath::yMax(m_series);
+        m_valueMarks = ChartMath::valueMarks(m_yMax);
+    }
     m_unit = unit;
     m_window = std::move(window);
+    m_valueLabelWidth.reset();
+    m_lines.reset();
     update();
 }
 
@@ -58,10 +70,6 @@ void MetricChart::setHoverDate(std::optional<QDateTime> date)
     Q_EMIT hoverDateChanged(m_hoverDate);
 }
 
-double MetricChart::yMax() const
-{
-    return ChartMath::yMax(m_series);
-}
 
 QString MetricChart::axisLabelFormat() const
 {
@@ -81,13 +89,85 @@ QRectF MetricChart::plotArea() const
     if (width() <= 0 || height() <= 0)
         return {};
     const QFontMetricsF metrics(Theme::caption(this));
-    double labelWidth = 0;
-    for (double mark : ChartMath::valueMarks(yMax()))
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(format(m_unit, mark)));
     const double top = legendArea().height() + metrics.height() / 2;
     const double bottom = height() - metrics.height() - 4;
-    const double left = labelWidth + 6;
+    const double left = valueLabelWidth() + 6;
     return QRectF(QPointF(left, top), QPointF(width() - 1, bottom));
+}
+
+double MetricChart::valueLabelWidth() const
+{
+    if (!m_valueLabelWidth) {
+        const QFontMetricsF metrics(Theme::caption(this));
+        double width = 0;
+        for (double mark : m_valueMarks)
+            width = std::max(width, metrics.horizontalAdvance(format(m_unit, mark)));
+        m_valueLabelWidth = width;
+    }
+    return *m_valueLabelWidth;
+}
+
+void MetricChart::changeEvent(QEvent *event)
+{
+    // Label widths and colours follow the font and palette.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_valueLabelWidth.reset();
+        m_lines.reset();
+    }
+    QWidget::changeEvent(event);
+}
+
+qsizetype MetricChart::drawnPointCount() const
+{
+    return m_lines ? m_lines->pointCount : 0;
+}
+
+const MetricChart::Lines &MetricChart::lines(const QRectF &plot) const
+{
+    if (m_lines && m_lines->plot == plot)
+        return *m_lines;
+    Lines built;
+    built.plot = plot;
+    // One pixel column per device-independent pixel of the plot's width.
+    const double columns = std::max(1.0, std::ceil(plot.width()));
+    for (const auto &series : m_series) {
+        // xOf and yOf, unrolled: this loop sees every point of a new answer.
+        const double duration = m_window.duration();
+        const double x0 = plot.left() + leadingInset;
+        const double xScale = duration > 0 ? (plot.width() - leadingInset - trailingInset) / (duration * 1000) : 0;
+        const qint64 startMSecs = m_window.start.toMSecsSinceEpoch();
+        const double yScale = plot.height() / m_yMax;
+        QList<QPointF> points;
+        points.reserve(series.points.size());
+        for (const auto &point : series.points) {
+            if (std::isfinite(point.value))
+                points.append(QPointF(x0 + double(point.date.toMSecsSinceEpoch() - startMSecs) * xScale,
+                    plot.bottom() - point.value * yScale));
+        }
+        QPainterPath path;
+        QList<QLineF> segments;
+        if (double(points.size()) > columns) {
+            // More points than columns: straight segments through each column's extremes. Drawn
+            // as separate segments: stroking one long zigzag as a single outline costs far more.
+            const QList<QPointF> kept = ChartMath::reduceToColumns(points, plot.left());
+            segments.reserve(kept.size());
+            for (qsizetype i = 1; i < kept.size(); ++i)
+                segments.append(QLineF(kept[i - 1], kept[i]));
+            built.pointCount += kept.size();
+        } else if (points.size() >= 2) {
+            // A monotone curve through every point, so the drawing never invents peaks.
+            path.moveTo(points.first());
+            const auto controls = ChartMath::monotoneControls(points);
+            for (qsizetype i = 0; i < controls.size(); ++i)
+                path.cubicTo(controls[i].first, controls[i].second, points[i + 1]);
+            built.pointCount += points.size();
+        }
+        built.paths.append(path);
+        built.segments.append(segments);
+        built.symbols.append(drawsPoints(series) ? points : QList<QPointF>{});
+    }
+    m_lines = std::move(built);
+    return *m_lines;
 }
 
 double MetricChart::xOf(const QDateTime &date, const QRectF &plot) const
@@ -102,7 +182,7 @@ double MetricChart::xOf(const QDateTime &date, const QRectF &plot) const
 
 double MetricChart::yOf(double value, const QRectF &plot) const
 {
-    return plot.bottom() - value / yMax() * plot.height();
+    return plot.bottom() - value / m_yMax * plot.height();
 }
 
 QDateTime MetricChart::dateAt(double x) const
@@ -146,7 +226,7 @@ void MetricChart::paintEvent(QPaintEvent *)
 
     // Value axis: grid lines and labels on the left.
     grid.setAlphaF(0.20f);
-    for (double mark : ChartMath::valueMarks(yMax())) {
+    for (double mark : m_valueMarks) {
         const double y = yOf(mark, plot);
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
@@ -172,30 +252,23 @@ void MetricChart::paintEvent(QPaintEvent *)
             QRectF(x - textWidth / 2, plot.bottom() + 2, textWidth, metrics.height()), Qt::AlignCenter, text);
     }
 
-    // Lines: a monotone curve through every point, so the drawing never invents peaks.
+    // Lines, then point symbols for series with only a few points.
     painter.save();
     painter.setClipRect(plot.adjusted(0, -lineWidth, 0, lineWidth));
-    for (qsizetype s = 0; s < m_series.size(); ++s) {
+    const Lines &drawn = lines(plot);
+    for (qsizetype s = 0; s < drawn.paths.size(); ++s) {
         const QColor color = colorFor(int(std::min<qsizetype>(s, 5)));
-        QList<QPointF> points;
-        for (const auto &point : m_series[s].points) {
-            if (std::isfinite(point.value))
-                points.append(QPointF(xOf(point.date, plot), yOf(point.value, plot)));
-        }
-        if (points.size() >= 2) {
-            QPainterPath path(points.first());
-            const auto controls = ChartMath::monotoneControls(points);
-            for (qsizetype i = 0; i < controls.size(); ++i)
-                path.cubicTo(controls[i].first, controls[i].second, points[i + 1]);
-            painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(path);
-        }
-        if (drawsPoints(m_series[s])) {
+        painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        if (!drawn.paths[s].isEmpty())
+            painter.drawPath(drawn.paths[s]);
+        if (!drawn.segments[s].isEmpty())
+            painter.drawLines(drawn.segments[s]);
+        if (!drawn.symbols[s].isEmpty()) {
             const double radius = std::sqrt(pointSymbolArea / M_PI);
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);
-            for (const auto &point : points)
+            for (const auto &point : drawn.symbols[s])
                 painter.drawEllipse(point, radius, radius);
         }
     }

@@ -4,6 +4,8 @@
 #include "Series.h"
 #include "TimeWindow.h"
 
+#include <QLineF>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <optional>
@@ -24,7 +26,8 @@ public:
 
     const QList<Series> &series() const { return m_series; }
     std::optional<QDateTime> hoverDate() const { return m_hoverDate; }
-    double yMax() const;
+    // Worked out once per change of the series, not per point or per paint.
+    double yMax() const { return m_yMax; }
     bool showsLegend() const { return m_series.size() >= 2; }
     // Whether a series gets point symbols: fewer than 4 points.
     static bool drawsPoints(const Series &series) { return series.points.size() < 4; }
@@ -35,11 +38,16 @@ public:
     QDateTime dateAt(double x) const;
     QString axisLabelFormat() const;
 
+    // How many points the lines of the last paint were drawn through (after reduction to the
+    // plot's pixel columns).
+    qsizetype drawnPointCount() const;
+
 Q_SIGNALS:
     void hoverDateChanged(std::optional<QDateTime> date);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -47,11 +55,27 @@ private:
     double xOf(const QDateTime &date, const QRectF &plot) const;
     double yOf(double value, const QRectF &plot) const;
     QRectF legendArea() const;
+    double valueLabelWidth() const;
+
+    // The lines in widget coordinates for one plot rectangle; rebuilt when the data, the window
+    // or the plot changes, so a repaint costs what is drawn, not what was loaded.
+    struct Lines {
+        QRectF plot;
+        QList<QPainterPath> paths; // curves through every point
+        QList<QList<QLineF>> segments; // straight pieces through reduced points
+        QList<QList<QPointF>> symbols;
+        qsizetype pointCount = 0;
+    };
+    const Lines &lines(const QRectF &plot) const;
 
     QList<Series> m_series;
     MetricUnit m_unit = MetricUnit::count;
     TimeWindow m_window;
     std::optional<QDateTime> m_hoverDate;
+    double m_yMax = 1.08;
+    QList<double> m_valueMarks;
+    mutable std::optional<double> m_valueLabelWidth;
+    mutable std::optional<Lines> m_lines;
 };
 
 } // namespace nbr
