@@ -23,8 +23,13 @@ bool write(QWidget *widget, const QString &path)
     return true;
 }
 
-bool isSettled(const MainWindow &window)
+bool isSettled(const MainWindow &window, const AppModel &model)
 {
+    if (!model.discovering().isEmpty())
+        return false;
+    // With every discovery over, a resource that is not found will not appear any more.
+    if (window.content()->detail() == ContentView::Detail::notFound)
+        return true;
     const auto *content = window.content();
     const auto *view = content->resourceView();
     if (content->detail() == ContentView::Detail::resource && view) {
@@ -37,6 +42,30 @@ bool isSettled(const MainWindow &window)
         return started > 0;
     }
     return content->detail() != ContentView::Detail::notFound;
+}
+
+QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)
+{
+    QStringList found;
+    if (selection && !model.resource(*selection)) {
+        const QString project = selection->section(u'/', 0, 0, QString::SectionSkipEmpty);
+        QString line = QStringLiteral("no resource ") + *selection;
+        if (model.discoveryErrors().contains(project))
+            line += QStringLiteral(": ") + model.discoveryErrors().value(project);
+        else if (!model.workspace().projects.isEmpty() && !model.resources().contains(project))
+            line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace)");
+        found.append(line);
+    }
+    if (const auto *view = window.content()->resourceView();
+        view && window.content()->detail() == ContentView::Detail::resource) {
+        for (const auto *card : view->cards()) {
+            if (card->loadsStarted() == 0 || card->isLoading())
+                found.append(card->panel().title + QStringLiteral(": still loading"));
+            else if (card->error())
+                found.append(card->panel().title + QStringLiteral(": ") + *card->error());
+        }
+    }
+    return found;
 }
 
 } // namespace nbr::Snapshot

@@ -23,8 +23,13 @@ struct SnapshotOptions {
     QSize size{1280, 820};
 };
 
-// Shows the real window offscreen, waits until every visible card has loaded (at most 10 s),
-// writes the PNG and quits.
+// Long enough for a discovery and a page of reads against a slow Google, short enough for a
+// cron job to notice a hang.
+constexpr qint64 snapshotLimitMSecs = 120'000;
+
+// Shows the real window offscreen, waits until every visible card has loaded, writes the PNG and
+// quits. The picture is written in any case; the exit status says whether it shows what was
+// asked (0) or not (1, with the reasons on stderr), so a report job can tell.
 int runSnapshot(QApplication &app, nbr::AppModel &model, const SnapshotOptions &options)
 {
     if (options.preset)
@@ -39,14 +44,21 @@ int runSnapshot(QApplication &app, nbr::AppModel &model, const SnapshotOptions &
     auto *poll = new QTimer(&app);
     int result = 1;
     QObject::connect(poll, &QTimer::timeout, &app, [&, window, poll] {
-        const bool settled = nbr::Snapshot::isSettled(*window) && model.discovering().isEmpty();
-        if (!settled && elapsed.elapsed() < 10'000)
+        const bool settled = nbr::Snapshot::isSettled(*window, model);
+        if (!settled && elapsed.elapsed() < snapshotLimitMSecs)
             return;
         poll->stop();
         // One more turn of the event loop so the last results are painted.
-        QTimer::singleShot(50, &app, [&, window] {
-            result = nbr::Snapshot::write(window, options.path) ? 0 : 1;
-            std::printf("snapshot: %s after %lld ms\n", qPrintable(options.path), elapsed.elapsed());
+        QTimer::singleShot(50, &app, [&, window, settled] {
+            const bool written = nbr::Snapshot::write(window, options.path);
+            QStringList problems = nbr::Snapshot::problems(*window, model, options.select);
+            if (!settled && problems.isEmpty())
+                problems.append(QStringLiteral("gave up waiting for the dashboard to load"));
+            for (const auto &problem : std::as_const(problems))
+                std::fprintf(stderr, "nimbrel: %s\n", qPrintable(problem));
+            if (written)
+                std::printf("snapshot: %s after %lld ms\n", qPrintable(options.path), elapsed.elapsed());
+            result = written && problems.isEmpty() ? 0 : 1;
             app.quit();
         });
     });

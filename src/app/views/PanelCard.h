@@ -30,6 +30,7 @@ public:
     // The card loads only once it is on screen; ResourceView tells it.
     void setOnScreen(bool onScreen);
 
+    const PanelTemplate &panel() const { return m_panel; }
     QString loadKey() const;
     std::optional<double> shownValue() const;
     bool isLoading() const { return m_loading; }

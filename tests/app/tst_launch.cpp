@@ -1,0 +1,233 @@
+// The built program, started the way a user (or a report job) starts it, as a separate process
+// in a keyring session and XDG folders of its own, against the fake Google: what a previous run
+// left behind (settings, keychain items, a workspace with a real project) must be enough for the
+// first launch to read its charts.
+#include "FakeGoogle.h"
+#include "Rfc3339.h"
+#include "TempFolder.h"
+#include "Workspace.h"
+#include "WorkspaceStore.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+
+using namespace nbr;
+using namespace nbr::test;
+
+namespace {
+const QString account = QStringLiteral("sre@example.com");
+const QString clientID = QStringLiteral("launch.apps.googleusercontent.com");
+const QString clientSecret = QStringLiteral("GOCSPX-launch-secret");
+const QString refreshToken = QStringLiteral("1//launch-refresh");
+const QString keychainService = QStringLiteral("dev.nimbrel.Nimbrel.google");
+
+// Cloud Monitoring of one project with one Cloud Run service that has a point five minutes ago.
+FakeResponse monitoring(const RecordedRequest &request)
+{
+    if (!request.path.startsWith("/v3/projects/shop-prod/timeSeries"))
+        return FakeResponse::googleError(404, QStringLiteral("Requested entity was not found."));
+    if (request.queryValue("view") == u"HEADERS") {
+        if (!request.queryValue("filter").contains(u"run.googleapis.com"))
+            return FakeResponse::json({});
+        const QJsonObject series{{"resource", QJsonObject{{"labels", QJsonObject{{"service_name", "checkout"}}}}}};
+        return FakeResponse::json({{"timeSeries", QJsonArray{series}}});
+    }
+    const auto at = Rfc3339::formatSeconds(QDateTime::currentDateTimeUtc().addSecs(-300));
+    const QJsonObject point{{"interval", QJsonObject{{"endTime", at}}}, {"value", QJsonObject{{"doubleValue", 12.5}}}};
+    return FakeResponse::json({{"timeSeries", QJsonArray{QJsonObject{{"points", QJsonArray{point}}}}}});
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+} // namespace
+
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempFolder> m_home;
+    std::unique_ptr<FakeGoogle> m_google;
+
+    QString home(const QString &path) const { return m_home->path(path); }
+
+    QProcessEnvironment environment() const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK", "DBUS_SESSION_BUS_ADDRESS",
+                 "NBR_IN_KEYRING_SESSION", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert("HOME", home("home"));
+        env.insert("XDG_DATA_HOME", home("data"));
+        env.insert("XDG_CONFIG_HOME", home("config"));
+        env.insert("XDG_CACHE_HOME", home("cache"));
+        env.insert("XDG_RUNTIME_DIR", home("runtime"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const QUrl base = m_google->url();
+        env.insert("NBR_MONITORING_URL", base.toString());
+        env.insert("NBR_OAUTH_TOKEN_URL", base.toString() + QStringLiteral("/token"));
+        env.insert("NBR_OAUTH_AUTH_URL", base.toString() + QStringLiteral("/o/oauth2/v2/auth"));
+        return env;
+    }
+
+    // Runs the app with `arguments`, after storing `secrets` (account → value) in a fresh
+    // keyring of its own. With `keyring` false there is no session bus at all.
+    Run launch(const QStringList &arguments, const QMap<QString, QString> &secrets = {}, bool keyring = true)
+    {
+        QString script = QStringLiteral("set -e\n");
+        if (keyring) {
+            script += QStringLiteral(
+                "eval \"$(printf launch | gnome-keyring-daemon --unlock --components=secrets)\"\n"
+                "export GNOME_KEYRING_CONTROL\n");
+            for (auto it = secrets.cbegin(); it != secrets.cend(); ++it)
+                script += QStringLiteral("printf '%s' '%1' | \"$NBR_KEYCHAIN_TOOL\" '%2' '%3'\n")
+                              .arg(it.value(), keychainService, it.key());
+        }
+        script += QStringLiteral("exec \"$NBR_APP\" \"$@\"\n");
+        auto env = environment();
+        env.insert("NBR_APP", QStringLiteral(NBR_APP_BINARY));
+        env.insert("NBR_KEYCHAIN_TOOL", QStringLiteral(NBR_KEYCHAIN_TOOL));
+        QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("nimbrel")};
+        if (keyring)
+            command.prepend(QStringLiteral("--"));
+        if (keyring)
+            command.prepend(QStringLiteral("dbus-run-session"));
+        command += arguments;
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(command.takeFirst(), command);
+        Run run;
+        // The fake Google lives in this process: keep its event loop turning while the app runs.
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 90'000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    // What a previous run leaves: the client ID and the account in the settings, a workspace
+    // with a real project read by that account.
+    void leaveSavedState()
+    {
+        QSettings settings(home("config/Nimbrel/Nimbrel.conf"), QSettings::IniFormat);
+        settings.setValue("oauthClientID", clientID);
+        settings.setValue("accounts", QStringList{account});
+        settings.sync();
+        Workspace workspace;
+        workspace.projects.append(ProjectEntry(QStringLiteral("shop-prod"), account));
+        WorkspaceStore::save(workspace, home("data/Nimbrel/workspace.json"));
+    }
+
+    QList<RecordedRequest> requestsTo(const QByteArray &prefix) const
+    {
+        QList<RecordedRequest> found;
+        for (const auto &request : m_google->requests())
+            if (request.path.startsWith(prefix))
+                found.append(request);
+        return found;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TempFolder>();
+        for (const char *folder : {"home", "data", "config", "cache", "runtime"})
+            QVERIFY(QDir().mkpath(home(QString::fromLatin1(folder))));
+        QFile::setPermissions(home("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_google = std::make_unique<FakeGoogle>();
+        m_google->oauth().registerClient(clientID, clientSecret);
+        m_google->oauth().issueRefreshToken(refreshToken, account);
+        m_google->setHandler(monitoring);
+    }
+
+    void cleanup()
+    {
+        m_google.reset();
+        m_home.reset();
+    }
+
+    // The launch with saved projects: the very first token request already carries the stored
+    // secret, discovery finds the service and every card of the selected one loads.
+    void savedProjectSnapshot()
+    {
+        leaveSavedState();
+        const auto run = launch({"--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"},
+            {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.contains("snapshot: "));
+        QVERIFY(!QImage(home("out.png")).isNull());
+
+        const auto tokens = requestsTo("/token");
+        QVERIFY(!tokens.isEmpty());
+        QCOMPARE(FakeOAuth::form(tokens.constFirst().body).value("client_secret"), clientSecret);
+        const auto reads = requestsTo("/v3/");
+        QVERIFY(reads.size() >= 8 + 6); // eight probes, then at least one read per card
+        for (const auto &read : reads)
+            QVERIFY(read.header("Authorization").startsWith("Bearer ya29.fake-"));
+        // Nothing secret reaches the terminal.
+        for (const auto &output : {run.out, run.err}) {
+            QVERIFY(!output.contains(clientSecret.toUtf8()));
+            QVERIFY(!output.contains(refreshToken.toUtf8()));
+            QVERIFY(!output.contains("ya29."));
+        }
+    }
+
+    // A report job learns from the exit status that the picture is not what it asked for.
+    void missingResourceFails_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("no such service") << "shop-prod/cloudRun/nope"
+                                         << QByteArray("nimbrel: no resource shop-prod/cloudRun/nope");
+        QTest::newRow("project not saved")
+            << "other-proj/cloudRun/x" << QByteArray("the project other-proj is not in the workspace");
+    }
+
+    void missingResourceFails()
+    {
+        QFETCH(QString, select);
+        QFETCH(QByteArray, message);
+        leaveSavedState();
+        const auto run = launch({"--snapshot", home("out.png"), "--select", select},
+            {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), run.err.constData());
+        QVERIFY(!QImage(home("out.png")).isNull()); // the picture is still written
+    }
+
+    // Without the stored secret, Google refuses the refresh: the card errors reach stderr and the
+    // exit status.
+    void refusedRefreshFails()
+    {
+        leaveSavedState();
+        const auto run = launch({"--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"},
+            {{account, refreshToken}});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("client_secret is missing."), run.err.constData());
+        QVERIFY(requestsTo("/v3/").isEmpty());
+    }
+
+    // The demo needs no account: it runs without any session bus or Secret Service and says
+    // nothing about them.
+    void demoNeverTouchesTheKeychain()
+    {
+        const auto run = launch({"--demo", "--snapshot", home("demo.png")}, {}, false);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(!run.err.contains("D-Bus") && !run.err.contains("DBus") && !run.err.contains("keychain"),
+            run.err.constData());
+        QVERIFY(m_google->requests().isEmpty());
+        QVERIFY(!QFileInfo::exists(home("data/Nimbrel/workspace.json")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLaunch)
+#include "tst_launch.moc"
