@@ -216,6 +216,19 @@ private Q_SLOTS:
         QVERIFY(requestsTo("/v3/").isEmpty());
     }
 
+    // No Secret Service to answer: what needs the client shows why it cannot have it, instead of
+    // sending Google an empty secret.
+    void unreadableKeychainIsShown()
+    {
+        leaveSavedState();
+        const auto run = launch({"--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"}, {}, false);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("nimbrel: no resource shop-prod/cloudRun/checkout: The system keychain could not "
+                                  "read the secret"),
+            run.err.constData());
+        QVERIFY(m_google->requests().isEmpty());
+    }
+
     // The demo needs no account: it runs without any session bus or Secret Service and says
     // nothing about them.
     void demoNeverTouchesTheKeychain()
