@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include "QtBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,10 +70,5 @@ BENCHMARK(newDataThenPaint)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benc
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
