@@ -105,6 +105,41 @@ private Q_SLOTS:
         }
     }
 
+    // Any finite top gets a few finite, rising marks in bounded time, subnormals and the largest
+    // doubles included (a subnormal top once made the step 0 and the mark loop endless).
+    void valueMarksForAnyTop_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::newRow("smallest subnormal") << 5e-324;
+        QTest::newRow("subnormal") << 1e-322;
+        QTest::newRow("smallest normal") << 2.2e-308;
+        QTest::newRow("tiny") << 1e-300;
+        QTest::newRow("axis cap") << 1e300;
+        QTest::newRow("largest double") << std::numeric_limits<double>::max();
+        QTest::newRow("ordinary") << 108.0;
+    }
+
+    void valueMarksForAnyTop()
+    {
+        QFETCH(double, top);
+        const auto marks = ChartMath::valueMarks(top);
+        QVERIFY2(marks.size() >= 2 && marks.size() <= 12, qPrintable(QString::number(marks.size())));
+        QCOMPARE(marks.constFirst(), 0.0);
+        for (qsizetype i = 1; i < marks.size(); ++i) {
+            QVERIFY(std::isfinite(marks[i]));
+            QVERIFY(marks[i] > marks[i - 1]);
+            QVERIFY(marks[i] <= top * (1 + 1e-9));
+        }
+        // A chart of one such value lays out finite lines and paints.
+        MetricChart chart;
+        chart.resize(390, 150);
+        const TimeWindow hour{noon.addSecs(-3600), noon};
+        chart.setData({line(QStringLiteral("a"), {top, -std::numeric_limits<double>::max(), top / 2, 0})},
+            MetricUnit::count, hour);
+        QVERIFY(std::isfinite(chart.yMax()) && chart.yMax() > 0);
+        QVERIFY(!chart.grab().isNull());
+    }
+
     void reduceToColumns_data()
     {
         QTest::addColumn<QList<QPointF>>("points");

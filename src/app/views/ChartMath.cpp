@@ -44,9 +44,9 @@ namespace {
 template <typename Step, typename Candidates> Step closestStep(const Candidates &candidates, double span, int count)
 {
     Step best = *std::begin(candidates);
-    double bestMiss = std::numeric_limits<double>::infinity();
+    long double bestMiss = std::numeric_limits<long double>::infinity();
     for (Step candidate : candidates) {
-        const double miss = std::fabs(std::floor(span / double(candidate)) - count);
+        const long double miss = std::fabs(std::floor(span / static_cast<long double>(candidate)) - count);
         if (miss < bestMiss) {
             bestMiss = miss;
             best = candidate;
@@ -61,13 +61,25 @@ QList<double> valueMarks(double top, int count)
     QList<double> marks;
     if (!(top > 0) || !std::isfinite(top) || count < 1)
         return marks;
-    // The round step whose number of intervals up to the top comes closest to the wish.
-    const double magnitude = std::pow(10.0, std::floor(std::log10(top / count)));
-    const std::array<double, 6> candidates{
-        0.5 * magnitude, magnitude, 2 * magnitude, 2.5 * magnitude, 5 * magnitude, 10 * magnitude};
-    const double step = closestStep<double>(candidates, top, count);
-    for (int i = 0; double(i) * step <= top * (1 + 1e-9); ++i)
-        marks.append(double(i) * step);
+    // Worked out in long double: for a subnormal top, top / count and its power of ten underflow
+    // a double to 0, and a zero step never reaches the top.
+    const long double wish = static_cast<long double>(top) / count;
+    const long double magnitude = std::pow(10.0L, std::floor(std::log10(wish)));
+    if (!(magnitude > 0) || !std::isfinite(magnitude))
+        return {0, top};
+    const std::array<long double, 6> candidates{
+        0.5L * magnitude, magnitude, 2 * magnitude, 2.5L * magnitude, 5 * magnitude, 10 * magnitude};
+    const long double step = closestStep<long double>(candidates, top, count);
+    // Never more than a dozen marks, whatever rounding does near the ends of the double range.
+    constexpr int maxMarks = 12;
+    for (int i = 0; i < maxMarks && static_cast<long double>(i) * step <= top * (1 + 1e-9L); ++i) {
+        const auto mark = static_cast<double>(static_cast<long double>(i) * step);
+        // Steps finer than a double resolves collapse into one mark.
+        if (std::isfinite(mark) && (marks.isEmpty() || mark > marks.constLast()))
+            marks.append(mark);
+    }
+    if (marks.size() < 2)
+        return {0, top};
     return marks;
 }
 

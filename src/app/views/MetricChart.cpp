@@ -20,6 +20,14 @@ constexpr double trailingInset = 22;
 constexpr double lineWidth = 1.6;
 constexpr double pointSymbolArea = 24;
 
+// A value's height as a share of the axis, kept finite: against a subnormal top a huge negative
+// value divides to infinity, which must never reach the painter.
+double shareOfAxis(double value, double top)
+{
+    constexpr double limit = 1e6;
+    return std::clamp(value / top, -limit, limit);
+}
+
 const QList<QColor> &seriesPalette()
 {
     static const QList<QColor> colors{Theme::systemBlue(), Theme::neutralGrey(), Theme::systemOrange(),
@@ -136,13 +144,13 @@ const MetricChart::Lines &MetricChart::lines(const QRectF &plot) const
         const double x0 = plot.left() + leadingInset;
         const double xScale = duration > 0 ? (plot.width() - leadingInset - trailingInset) / (duration * 1000) : 0;
         const qint64 startMSecs = m_window.start.toMSecsSinceEpoch();
-        const double yScale = plot.height() / m_yMax;
+
         QList<QPointF> points;
         points.reserve(series.points.size());
         for (const auto &point : series.points) {
             if (std::isfinite(point.value))
                 points.append(QPointF(x0 + double(point.date.toMSecsSinceEpoch() - startMSecs) * xScale,
-                    plot.bottom() - point.value * yScale));
+                    plot.bottom() - shareOfAxis(point.value, m_yMax) * plot.height()));
         }
         QPainterPath path;
         QList<QLineF> segments;
@@ -182,7 +190,7 @@ double MetricChart::xOf(const QDateTime &date, const QRectF &plot) const
 
 double MetricChart::yOf(double value, const QRectF &plot) const
 {
-    return plot.bottom() - value / m_yMax * plot.height();
+    return plot.bottom() - shareOfAxis(value, m_yMax) * plot.height();
 }
 
 QDateTime MetricChart::dateAt(double x) const
