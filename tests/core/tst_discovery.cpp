@@ -151,7 +151,7 @@ private Q_SLOTS:
                 return FakeResponse::json({});
             auto response = seriesWithLabel(QStringLiteral("service_name"), {QStringLiteral("svc%1").arg(++served)});
             auto object = QJsonDocument::fromJson(response.body).object();
-            object.insert(QStringLiteral("nextPageToken"), QStringLiteral("more"));
+            object.insert(QStringLiteral("nextPageToken"), QStringLiteral("more%1").arg(served));
             return FakeResponse::json(object);
         });
         QCOMPARE(discover().size(), 3);

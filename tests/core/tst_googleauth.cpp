@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
@@ -209,6 +210,36 @@ private Q_SLOTS:
         QCOMPARE(page->error(), QNetworkReply::NoError);
         QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QVERIFY(page->readAll().contains("Sign-in did not finish. You can close this tab."));
+    }
+
+    // The token endpoint gets the same limits as every other request to Google.
+    void tokenRequestsEnd_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("description");
+        const auto tokens = FakeResponse::json({{"access_token", "ya29.slow"}, {"expires_in", 3599}});
+        QTest::newRow("trickles") << tokens.trickling(std::chrono::milliseconds(20))
+                                  << "Google did not answer in time.";
+        QTest::newRow("never ends") << FakeResponse::neverEnding()
+                                    << "Google's answer could not be read: answer too large";
+    }
+
+    void tokenRequestsEnd()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, description);
+        awaitTask(m_keychain->set(QStringLiteral("1//stored"), account));
+        m_google->enqueue(answer);
+        m_auth->limits = {std::chrono::milliseconds(500), 256 * 1024};
+        QElapsedTimer took;
+        took.start();
+        try {
+            awaitTask(m_auth->accessToken(account, client));
+            QFAIL("no error");
+        } catch (const Error &error) {
+            QCOMPARE(error.description(), description);
+        }
+        QVERIFY(took.elapsed() < 3000);
     }
 
     void incompleteClient()

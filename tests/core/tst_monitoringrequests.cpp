@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -324,6 +325,54 @@ private Q_SLOTS:
         } catch (const NetworkError &error) {
             QVERIFY2(error.description().startsWith(description), qPrintable(error.description()));
         }
+    }
+
+    // Servers that misbehave: every request still ends, soon, with the text the user should see,
+    // and an answer without end is read no further than the cap.
+    void everyRequestEnds_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("description");
+        const auto page = FakeResponse::json(pointsPage({{"2024-05-01T11:59:00Z", 300}}));
+        const QString late = QStringLiteral("Google did not answer in time.");
+        const QString unreadable = QStringLiteral("Google sent a response the app could not read.");
+        QTest::newRow("never answers") << FakeResponse::never() << late;
+        QTest::newRow("trickles a byte at a time") << page.trickling(std::chrono::milliseconds(20)) << late;
+        QTest::newRow("stalls mid-body") << page.stallAfter(5) << late;
+        QTest::newRow("never ends") << FakeResponse::neverEnding() << unreadable;
+        QTest::newRow("declares a huge body") << FakeResponse::raw(200, QByteArray(3 * 1024 * 1024, ' ')) << unreadable;
+    }
+
+    void everyRequestEnds()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, description);
+        m_google->enqueue(answer);
+        auto limited = source();
+        limited->setLimits({std::chrono::milliseconds(600), 1024 * 1024});
+        QElapsedTimer took;
+        took.start();
+        try {
+            awaitTask(limited->getAll(m_google->url(), 5));
+            QFAIL("no error");
+        } catch (const Error &error) {
+            QCOMPARE(error.description(), description);
+        }
+        QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+        // Read up to the cap and a little beyond, never the stream's whole length.
+        QVERIFY2(m_google->streamedBytes() < 16 * 1024 * 1024, qPrintable(QString::number(m_google->streamedBytes())));
+    }
+
+    // A server that hands out the same page token again would have the same page read twice.
+    void repeatedPageTokenStops()
+    {
+        m_google->setHandler([&](const auto &) {
+            return FakeResponse::json(pointsPage({{"2024-05-01T11:59:00Z", 300}}, QStringLiteral("same")));
+        });
+        const auto pages = awaitTask(source()->getAll(m_google->url(), 5));
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(m_google->requests().size(), 2);
+        QCOMPARE(m_google->requests()[1].queryValue("pageToken"), QStringLiteral("same"));
     }
 
     void tokenFailurePassesThrough()

@@ -61,6 +61,13 @@ FakeResponse FakeResponse::redirect(const QUrl &location)
     return response;
 }
 
+FakeResponse FakeResponse::neverEnding()
+{
+    FakeResponse response = raw(200, {});
+    response.endless = true;
+    return response;
+}
+
 FakeResponse FakeResponse::never()
 {
     FakeResponse response;
@@ -171,10 +178,16 @@ void FakeGoogle::write(QTcpSocket *socket, const FakeResponse &response)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Fake\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!response.endless)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (response.endless || response.trickleEvery.count() > 0) {
+        socket->write(head);
+        stream(socket, response);
+        return;
+    }
     if (response.bodyBytesSent >= 0) {
         socket->write(head + response.body.left(response.bodyBytesSent));
         if (!response.stall)
@@ -183,6 +196,40 @@ void FakeGoogle::write(QTcpSocket *socket, const FakeResponse &response)
     }
     socket->write(head + response.body);
     socket->disconnectFromHost();
+}
+
+void FakeGoogle::stream(QTcpSocket *socket, const FakeResponse &response)
+{
+    const QPointer<QTcpSocket> target(socket);
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    const bool endless = response.endless;
+    const QByteArray body = response.body;
+    timer->setInterval(endless ? std::chrono::milliseconds(2) : response.trickleEvery);
+    connect(timer, &QTimer::timeout, this, [this, target, timer, sent, endless, body] {
+        if (!target || target->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        if (endless) {
+            // A page's worth of filler at a time, as fast as the client takes it.
+            if (target->bytesToWrite() < 1024 * 1024) {
+                static const QByteArray chunk(64 * 1024, ' ');
+                target->write(chunk);
+                m_streamedBytes += chunk.size();
+            }
+            return;
+        }
+        if (*sent >= body.size()) {
+            timer->stop();
+            target->disconnectFromHost();
+            return;
+        }
+        target->write(body.mid(*sent, 1));
+        ++*sent;
+        ++m_streamedBytes;
+    });
+    timer->start();
 }
 
 } // namespace nbr::test

@@ -47,6 +47,19 @@ struct FakeResponse {
     qsizetype bodyBytesSent = -1;
     bool stall = false;
 
+    // Send the body one byte at a time, this far apart (a trickle that never goes silent).
+    std::chrono::milliseconds trickleEvery{0};
+    // After the head, stream body bytes without end (no length given) until the client hangs up.
+    bool endless = false;
+
+    FakeResponse trickling(std::chrono::milliseconds every) const
+    {
+        auto slow = *this;
+        slow.trickleEvery = every;
+        return slow;
+    }
+    static FakeResponse neverEnding();
+
     FakeResponse cutAfter(qsizetype bytes) const
     {
         auto cut = *this;
@@ -92,6 +105,8 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     void enqueue(FakeResponse response) { m_queue.push_back(std::move(response)); }
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    // Body bytes written by endless and trickling answers so far.
+    qint64 streamedBytes() const { return m_streamedBytes; }
     // Google's sign-in endpoints. Every token request is checked against the client (a missing
     // secret is always refused); once serveConsent() is called, the consent page and the token
     // endpoint answer by themselves, strictly.
@@ -109,6 +124,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const RecordedRequest &request);
     void write(QTcpSocket *socket, const FakeResponse &response);
+    void stream(QTcpSocket *socket, const FakeResponse &response);
 
     QTcpServer m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
@@ -116,6 +132,9 @@ private:
     Handler m_handler;
     QList<RecordedRequest> m_requests;
     FakeOAuth m_oauth;
+    qint64 m_streamedBytes = 0;
 };
 
 } // namespace nbr::test
+
+Q_DECLARE_METATYPE(nbr::test::FakeResponse)

@@ -18,7 +18,6 @@
 namespace nbr {
 
 namespace {
-constexpr int tokenTimeoutMSecs = 60'000;
 // Refresh a minute early so a token never expires on its way to Google.
 constexpr double expiryMarginSeconds = 60;
 constexpr double defaultLifetimeSeconds = 3540;
@@ -131,9 +130,13 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
         throw NetworkError(QStringLiteral("The app is shutting down."));
     QNetworkRequest request(m_tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(tokenTimeoutMSecs);
+    request.setTransferTimeout(int(limits.deadline.count()));
     ReplyPtr reply(m_session->post(request, body));
-    co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
+    const ReplyEnd end = co_await finishWithin(reply.get(), limits);
+    if (end == ReplyEnd::deadlinePassed)
+        throw NetworkError(QStringLiteral("Google did not answer in time."));
+    if (end == ReplyEnd::tooLarge)
+        throw AuthError::badResponse(QStringLiteral("answer too large"));
     const int status = httpStatus(*reply);
     QJsonParseError parseError;
     const auto document = QJsonDocument::fromJson(reply->readAll(), &parseError);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cancellation.h"
+#include "HttpReply.h"
 #include "Keychain.h"
 #include "OAuthClient.h"
 #include "PKCE.h"
@@ -46,6 +47,8 @@ public:
 
     const Keychain &keychain() const { return m_keychain; }
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Token requests get 60 s from sending and 64 MB; tests shorten both.
+    ReplyLimits limits;
     // Five minutes for the user to finish in the browser.
     std::chrono::milliseconds redirectTimeout = std::chrono::minutes(5);
 

@@ -2,6 +2,11 @@
 
 #include "NetworkError.h"
 
+#include <QCoroNetworkReply>
+#include <QTimer>
+
+#include <memory>
+
 namespace nbr {
 
 namespace {
@@ -13,6 +18,31 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProtocolFailure;
 }
 } // namespace
+
+QCoro::Task<ReplyEnd> finishWithin(QNetworkReply *reply, ReplyLimits limits)
+{
+    auto end = std::make_shared<ReplyEnd>(ReplyEnd::finished);
+    const auto stop = [reply, end](ReplyEnd why) {
+        if (*end == ReplyEnd::finished && reply->isRunning()) {
+            *end = why;
+            reply->abort();
+        }
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [stop] { stop(ReplyEnd::deadlinePassed); });
+    // A declared length over the cap ends the request before its body; otherwise the count of
+    // bytes received so far does, at most one network read past the cap.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+        [stop, max = limits.maxBodyBytes](qint64 received, qint64 total) {
+            if (received > max || total > max)
+                stop(ReplyEnd::tooLarge);
+        });
+    deadline.start(limits.deadline);
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    co_return *end;
+}
 
 int httpStatus(const QNetworkReply &reply)
 {

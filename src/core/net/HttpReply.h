@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QNetworkReply>
+
+#include <chrono>
 
 #include <memory>
 
@@ -15,6 +18,19 @@ struct DeleteLater {
     }
 };
 using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
+
+// Every request to Google has an end: an overall deadline from sending (however slowly bytes
+// trickle in) and a cap on the body, so memory stays bounded while it arrives.
+struct ReplyLimits {
+    std::chrono::milliseconds deadline{60'000};
+    qint64 maxBodyBytes = 64LL * 1024 * 1024;
+};
+
+enum class ReplyEnd { finished, deadlinePassed, tooLarge };
+
+// Waits for the reply to finish within the limits; past either it is aborted and the answer says
+// which limit ended it. A reply aborted by someone else (a cancelled load) just finishes.
+QCoro::Task<ReplyEnd> finishWithin(QNetworkReply *reply, ReplyLimits limits);
 
 // The HTTP status of a finished reply. Throws NetworkError when no HTTP answer came back at all
 // (no connection, a time-out, an abort).

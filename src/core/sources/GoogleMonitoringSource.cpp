@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
@@ -207,7 +208,8 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     if (m_userProject)
         request.setRawHeader("X-Goog-User-Project", m_userProject->toUtf8());
-    request.setTransferTimeout(int(m_timeout.count()));
+    // Silence ends a request as surely as the overall deadline does.
+    request.setTransferTimeout(int(m_limits.deadline.count()));
     ReplyPtr reply(m_session->get(request));
     // Only a reply still on its way is aborted: aborting one that has finished or already
     // failed makes Qt report an internal problem.
@@ -215,8 +217,12 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
             reply->abort();
     });
-    co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
+    const ReplyEnd end = co_await finishWithin(reply.get(), m_limits);
     cancel.throwIfCancelled();
+    if (end == ReplyEnd::deadlinePassed)
+        throw NetworkError(QStringLiteral("Google did not answer in time."));
+    if (end == ReplyEnd::tooLarge)
+        throw MonitoringError::badResponse();
 
     const int status = httpStatus(*reply);
     const QByteArray body = reply->readAll();
@@ -240,12 +246,17 @@ QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int max
     const auto self = shared_from_this();
     QList<QJsonObject> pages;
     std::optional<QString> pageToken;
+    QSet<QString> seenTokens;
     while (true) {
         const QJsonObject page = co_await getPage(pageURL(url, pageToken), cancel);
         pages.append(page);
         const auto next = page.value(QStringLiteral("nextPageToken"));
         if (!next.isString() || next.toString().isEmpty() || pages.size() >= maxPages)
             co_return pages;
+        // A token seen before leads back to a page already read: its series would count twice.
+        if (seenTokens.contains(next.toString()))
+            co_return pages;
+        seenTokens.insert(next.toString());
         pageToken = next.toString();
     }
 }

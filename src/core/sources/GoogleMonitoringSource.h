@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpReply.h"
 #include "MetricsSource.h"
 
 #include <QJsonObject>
@@ -33,7 +34,6 @@ public:
 
     static constexpr int maxPagesPerQuery = 5;
     static constexpr int maxPagesPerProbe = 3;
-    static constexpr std::chrono::milliseconds defaultTimeout{60'000};
 
     // `session` must outlive every call; the application keeps one for the whole run.
     GoogleMonitoringSource(
@@ -48,8 +48,9 @@ public:
 
     const std::optional<QString> &userProject() const { return m_userProject; }
 
-    // Tests shorten the inactivity time-out; Google's answers get 60 s.
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    // Google's answers get 60 s from sending and 64 MB; tests shorten both.
+    void setLimits(ReplyLimits limits) { m_limits = limits; }
+    void setTimeout(std::chrono::milliseconds timeout) { m_limits.deadline = timeout; }
 
     // The first page's URL of one list request. With no alignment period (or no query) no
     // aggregation is requested.
@@ -72,7 +73,7 @@ private:
     std::optional<QString> m_userProject;
     QPointer<QNetworkAccessManager> m_session;
     QUrl m_endpoint;
-    std::chrono::milliseconds m_timeout = defaultTimeout;
+    ReplyLimits m_limits;
 };
 
 } // namespace nbr
