@@ -18,13 +18,12 @@ namespace {
 const QString first = QStringLiteral("first@example.com");
 const QString second = QStringLiteral("second@example.com");
 
-QByteArray appcast(const QStringList &versions)
+QByteArray appcast(const QStringList &versions, const QByteArray &linkBase = "https://nimbrel.example/download/")
 {
     QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel><title>Nimbrel</title>)";
     for (const auto &version : versions)
-        xml += "<item><title>Nimbrel " + version.toUtf8() + "</title><link>https://nimbrel.example/download/"
-            + version.toUtf8() + "</link><sparkle:version>" + version.toUtf8() + "</sparkle:version></item>";
+        xml += "<item><title>Nimbrel " + version.toUtf8() + "</title><link>" + linkBase + version.toUtf8() + "</link><sparkle:version>" + version.toUtf8() + "</sparkle:version></item>";
     return xml + "</channel></rss>";
 }
 } // namespace
@@ -212,6 +211,62 @@ private Q_SLOTS:
                                << "1.0" << -1;
         QTest::newRow("patch") << "2.0.1"
                                << "2.0.0" << 1;
+        QTest::newRow("numbers before text") << "10"
+                                             << "1a" << -1;
+        QTest::newRow("text after the number it starts with") << "1.0a"
+                                                               << "1.0" << 1;
+        QTest::newRow("numbers beyond 64 bits") << "1.99999999999999999999"
+                                                << "1.100000000000000000000" << -1;
+        QTest::newRow("leading zeros") << "1.010"
+                                       << "1.10" << 0;
+    }
+
+    // The newest feed item must not depend on the feed's order: the comparison is a total order.
+    void versionOrderIsTotal()
+    {
+        const QStringList versions{"1", "1.0", "1.0.1", "1.0a", "1a", "9", "10", "10a", "1.10", "1.9", "1.9b", "b",
+            "a", "1.0-beta", "1.0-rc1", "2.0", "007", "99999999999999999999", "0"};
+        for (const auto &a : versions) {
+            QCOMPARE(Updater::compareVersions(a, a), 0);
+            for (const auto &b : versions) {
+                QCOMPARE(Updater::compareVersions(a, b), -Updater::compareVersions(b, a));
+                for (const auto &c : versions) {
+                    if (Updater::compareVersions(a, b) <= 0 && Updater::compareVersions(b, c) <= 0)
+                        QVERIFY2(Updater::compareVersions(a, c) <= 0, qPrintable(a + u' ' + b + u' ' + c));
+                }
+            }
+        }
+        // So the newest item is the same whatever order the feed lists them in.
+        QStringList shuffled = versions;
+        const auto newest = Updater::newestItem(appcast(versions)).first;
+        std::reverse(shuffled.begin(), shuffled.end());
+        QCOMPARE(Updater::newestItem(appcast(shuffled)).first, newest);
+    }
+
+    // Only a web page is offered for download; a feed that points elsewhere is named as such.
+    void downloadLinks_data()
+    {
+        QTest::addColumn<QByteArray>("linkBase");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("https") << QByteArray("https://nimbrel.example/download/") << true;
+        QTest::newRow("http to this machine") << QByteArray("http://127.0.0.1:8080/") << true;
+        QTest::newRow("http elsewhere") << QByteArray("http://nimbrel.example/") << false;
+        QTest::newRow("a local file") << QByteArray("file:///usr/share/applications/xterm.desktop?") << false;
+        QTest::newRow("another scheme") << QByteArray("ssh://nimbrel.example/") << false;
+    }
+
+    void downloadLinks()
+    {
+        QFETCH(QByteArray, linkBase);
+        QFETCH(bool, offered);
+        FakeGoogle server;
+        server.enqueue(FakeResponse::raw(200, appcast({"2.0"}, linkBase), "application/rss+xml"));
+        QNetworkAccessManager network;
+        Updater updater(&network, QStringLiteral("1.9"), server.url(), f->settings().get());
+        const auto result = awaitTask(updater.check());
+        QCOMPARE(int(result.kind), int(Updater::Result::Kind::available));
+        QCOMPARE(result.downloadPage.isValid(), offered);
+        QCOMPARE(result.message.contains(u"not an https address"), !offered);
     }
 
     void compareVersions()

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace nbr {
 
 namespace {
@@ -58,6 +60,27 @@ void Updater::setChecking(bool checking)
     Q_EMIT canCheckChanged(!checking);
 }
 
+namespace {
+bool isNumber(const QString &segment)
+{
+    return !segment.isEmpty() && std::all_of(segment.cbegin(), segment.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+}
+
+// Digits of any length compared as numbers: leading zeros aside, the longer is larger.
+int compareNumbers(QStringView x, QStringView y)
+{
+    while (x.size() > 1 && x.front() == u'0')
+        x = x.sliced(1);
+    while (y.size() > 1 && y.front() == u'0')
+        y = y.sliced(1);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return x.compare(y);
+}
+} // namespace
+
 int Updater::compareVersions(const QString &a, const QString &b)
 {
     static const QRegularExpression separators(QStringLiteral("[.\\-+ ]"));
@@ -66,10 +89,15 @@ int Updater::compareVersions(const QString &a, const QString &b)
     for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
         const auto x = left.value(i, QStringLiteral("0"));
         const auto y = right.value(i, QStringLiteral("0"));
-        bool xNumber = false, yNumber = false;
-        const auto xValue = x.toLongLong(&xNumber);
-        const auto yValue = y.toLongLong(&yNumber);
-        const int order = xNumber && yNumber ? (xValue < yValue ? -1 : xValue > yValue) : x.compare(y);
+        const bool xNumber = isNumber(x), yNumber = isNumber(y);
+        // A total order: numbers by value, before any text at the same position; texts by code unit.
+        int order = 0;
+        if (xNumber && yNumber)
+            order = compareNumbers(x, y);
+        else if (xNumber != yNumber)
+            order = xNumber ? -1 : 1;
+        else
+            order = x.compare(y);
         if (order != 0)
             return order < 0 ? -1 : 1;
     }
@@ -154,11 +182,18 @@ QCoro::Task<Updater::Result> Updater::check()
     try {
         const auto [version, page] = newestItem(reply->readAll());
         result.version = version;
-        result.downloadPage = page;
+        // The feed decides what the browser opens: only a web page (https, or http on this
+        // machine) is offered, never a file, a launcher or another scheme.
+        const bool safePage = page.isValid() && Endpoints::isAcceptable(page);
+        if (safePage)
+            result.downloadPage = page;
         if (compareVersions(version, m_currentVersion) > 0) {
             result.kind = Result::Kind::available;
             result.message = QStringLiteral("Nimbrel ") + version + QStringLiteral(" is available. You have ")
                 + m_currentVersion + u'.';
+            if (!safePage)
+                result.message += QStringLiteral(" The feed's download link is not an https address, so it is not "
+                                                 "offered.");
         } else {
             result.kind = Result::Kind::upToDate;
             result.message = QStringLiteral("Nimbrel ") + m_currentVersion + QStringLiteral(" is the newest version.");

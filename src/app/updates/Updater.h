@@ -39,7 +39,8 @@ public:
 
     QCoro::Task<Result> check();
 
-    // Numeric comparison segment by segment: 1.10 is newer than 1.9; missing segments count as 0.
+    // Segment by segment: numbers by value (1.10 is newer than 1.9) and before text at the same
+    // position (1.0 before 1.0a, 10 before 1a); missing segments count as 0. A total order.
     static int compareVersions(const QString &a, const QString &b);
     // The newest item of an appcast: its version and page. Throws nbr::Error for a malformed feed.
     static std::pair<QString, QUrl> newestItem(const QByteArray &feed);
