@@ -209,6 +209,34 @@ private Q_SLOTS:
         QCOMPARE(folder.entries(), QStringList{QStringLiteral("workspace.json")});
     }
 
+    // A temp file of an interrupted save is cleared away later; anything else stays.
+    void staleTemporariesAreRemoved()
+    {
+        TempFolder folder;
+        const auto aged = [&](const QString &name, int secondsOld) {
+            folder.write(name, "{}");
+            QFile file(folder.path(name));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsOld),
+                QFileDevice::FileModificationTime));
+        };
+        aged(QStringLiteral("workspace.json.Ab12Cd"), 120); // ours, stale
+        aged(QStringLiteral("workspace.json.Zz99Yy"), 5); // ours, maybe still being written
+        aged(QStringLiteral("workspace.json.bak"), 120); // not the pattern
+        aged(QStringLiteral("workspace.json.Ab12Cd7"), 120); // not the pattern
+        aged(QStringLiteral("notes.txt.Ab12Cd"), 120); // another file's
+        QVERIFY(QDir().mkpath(folder.path(QStringLiteral("workspace.json.Dir123")))); // a folder
+        WorkspaceStore::save(Workspace{}, folder.path(QStringLiteral("workspace.json")));
+        QCOMPARE(folder.entries(),
+            (QStringList{"notes.txt.Ab12Cd", "workspace.json", "workspace.json.Ab12Cd7", "workspace.json.Dir123",
+                "workspace.json.Zz99Yy", "workspace.json.bak"}));
+        // Loading clears them too, once they are old enough.
+        aged(QStringLiteral("workspace.json.Qw3rTy"), 3600);
+        WorkspaceStore::loadRecovering(folder.path(QStringLiteral("workspace.json")), QDateTime::currentDateTimeUtc(), utc);
+        QVERIFY(!folder.entries().contains(QStringLiteral("workspace.json.Qw3rTy")));
+        QVERIFY(folder.entries().contains(QStringLiteral("workspace.json.Zz99Yy")));
+    }
+
     void saveFailsWhenTheFolderCannotBeMade()
     {
         TempFolder folder;

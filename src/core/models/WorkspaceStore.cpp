@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -52,10 +53,28 @@ QString setAsidePath(const QString &path, const QDateTime &now, const QTimeZone 
     return QFileInfo(path).dir().filePath(QStringLiteral("workspace.unreadable-") + stamp + QStringLiteral(".json"));
 }
 
+// QSaveFile writes "workspace.json.XXXXXX" next to the file and renames it into place; a kill
+// between the two leaves it behind. Ours (that pattern, a plain file) and older than a minute (so
+// never one another process is still writing) are removed; nothing else in the folder is touched.
+void removeStaleTemporaries(const QString &path, const QDateTime &now)
+{
+    const QFileInfo target(path);
+    const QRegularExpression ours(
+        QStringLiteral("\\A") + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}\\z"));
+    const QDir folder = target.dir();
+    for (const auto &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!ours.match(entry.fileName()).hasMatch())
+            continue;
+        if (entry.lastModified().msecsTo(now) > 60'000)
+            QFile::remove(entry.filePath());
+    }
+}
+
 } // namespace
 
 LoadResult loadRecovering(const QString &path, const QDateTime &now, const QTimeZone &zone)
 {
+    removeStaleTemporaries(path, now);
     if (!QFileInfo::exists(path))
         return {};
     const auto bytes = readAll(path);
@@ -91,6 +110,7 @@ void save(const Workspace &workspace, const QString &path)
     for (auto it = encoded.begin(); it != encoded.end(); ++it)
         merged.insert(it.key(), it.value());
 
+    removeStaleTemporaries(path, QDateTime::currentDateTimeUtc());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
