@@ -10,7 +10,14 @@ target_compile_definitions(nbr_settings INTERFACE
   QT_USE_QSTRINGBUILDER
   QT_NO_KEYWORDS)
 
-if(NBR_SANITIZE)
+if(NBR_FUZZ)
+  # Every target is instrumented for coverage and checked by the sanitizers; the fuzz programs
+  # themselves add libFuzzer's main. (Clang 14 cannot emit its function-type check for coroutine
+  # frames: "Cannot represent a difference across sections". That one check stays off.)
+  target_compile_options(nbr_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(nbr_settings INTERFACE -fsanitize=address,undefined)
+elseif(NBR_SANITIZE)
   target_compile_options(nbr_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(nbr_settings INTERFACE -fsanitize=address,undefined)
 endif()

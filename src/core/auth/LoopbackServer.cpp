@@ -93,49 +93,45 @@ void LoopbackServer::cancel()
     fail(std::make_exception_ptr(AuthError::cancelled()));
 }
 
+LoopbackServer::Judgement LoopbackServer::judge(const QByteArray &bytes, const QString &expectedState)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        text.clear();
+    QString requestLine;
+    for (const auto &piece : text.split(QStringLiteral("\r\n"))) {
+        if (!piece.isEmpty()) {
+            requestLine = piece;
+            break;
+        }
+    }
+    // Browsers send one space between the parts; tolerate more.
+    const QString target = requestLine.split(u' ', Qt::SkipEmptyParts).value(1);
+    const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
+    const auto items
+        = url.isValid() ? QUrlQuery(url).queryItems(QUrl::FullyDecoded) : QList<std::pair<QString, QString>>{};
+
+    const auto named = [&](const char *name) {
+        return std::any_of(
+            items.cbegin(), items.cend(), [&](const auto &item) { return item.first == QLatin1String(name); });
+    };
+    if (!named("code") && !named("error"))
+        return {response("404 Not Found", QString()), std::nullopt};
+    Parameters parameters;
+    for (const auto &[name, value] : items)
+        parameters.insert(name, value);
+    if (!parameters.contains(QStringLiteral("state")) || parameters.value(QStringLiteral("state")) != expectedState)
+        return {response("400 Bad Request", foreignPage), std::nullopt};
+    const QString page = parameters.contains(QStringLiteral("code")) ? signedInPage : unfinishedPage;
+    return {response("200 OK", page), parameters};
+}
+
 void LoopbackServer::handle(QTcpSocket *socket)
 {
     // One read, judged on its own: a request line cut short is not waited for.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         socket->disconnect(this);
-        const QByteArray bytes = socket->read(maxRequestBytes);
-        QString text = QString::fromUtf8(bytes);
-        if (text.contains(QChar::ReplacementCharacter))
-            text.clear();
-        QString requestLine;
-        for (const auto &piece : text.split(QStringLiteral("\r\n"))) {
-            if (!piece.isEmpty()) {
-                requestLine = piece;
-                break;
-            }
-        }
-        // Browsers send one space between the parts; tolerate more.
-        const QString target = requestLine.split(u' ', Qt::SkipEmptyParts).value(1);
-        const QUrl url(QStringLiteral("http://127.0.0.1") + target, QUrl::StrictMode);
-        const auto items
-            = url.isValid() ? QUrlQuery(url).queryItems(QUrl::FullyDecoded) : QList<std::pair<QString, QString>>{};
-
-        QByteArray answer;
-        std::optional<Parameters> outcome;
-        const auto named = [&](const char *name) {
-            return std::any_of(
-                items.cbegin(), items.cend(), [&](const auto &item) { return item.first == QLatin1String(name); });
-        };
-        if (!named("code") && !named("error")) {
-            answer = response("404 Not Found", QString());
-        } else {
-            Parameters parameters;
-            for (const auto &[name, value] : items)
-                parameters.insert(name, value);
-            if (parameters.contains(QStringLiteral("state"))
-                && parameters.value(QStringLiteral("state")) == m_expectedState) {
-                answer
-                    = response("200 OK", parameters.contains(QStringLiteral("code")) ? signedInPage : unfinishedPage);
-                outcome = parameters;
-            } else {
-                answer = response("400 Bad Request", foreignPage);
-            }
-        }
+        const auto judgement = judge(socket->read(maxRequestBytes), m_expectedState);
         m_unanswered.removeAll(socket);
         connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
             if (socket->bytesToWrite() == 0)
@@ -147,9 +143,9 @@ void LoopbackServer::handle(QTcpSocket *socket)
             socket->abort();
             socket->deleteLater();
         });
-        socket->write(answer);
-        if (outcome)
-            finish(*outcome);
+        socket->write(judgement.answer);
+        if (judgement.outcome)
+            finish(*judgement.outcome);
     });
 }
 

@@ -43,6 +43,14 @@ public:
     // The complete HTTP/1.1 answer with the given status line text and page text.
     static QByteArray response(const QByteArray &status, const QString &body);
 
+    // What one read of a browser's request gets: the answer to send, and the redirect's
+    // parameters when it is the awaited one (it names code or error and carries the state).
+    struct Judgement {
+        QByteArray answer;
+        std::optional<Parameters> outcome;
+    };
+    static Judgement judge(const QByteArray &bytes, const QString &expectedState);
+
 Q_SIGNALS:
     void settled();
 
