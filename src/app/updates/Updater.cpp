@@ -170,10 +170,17 @@ QCoro::Task<Updater::Result> Updater::check()
     QNetworkRequest request(feed);
     request.setTransferTimeout(60'000);
     ReplyPtr reply(m_network->get(request));
-    co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
+    // A feed is a few kilobytes: one that never ends or trickles is given up like any request.
+    const ReplyEnd end = co_await finishWithin(reply.get(), {std::chrono::seconds(60), 8LL * 1024 * 1024});
     if (!self)
         co_return result;
     setChecking(false);
+    if (end != ReplyEnd::finished) {
+        result.kind = Result::Kind::failed;
+        result.message = end == ReplyEnd::tooLarge ? QStringLiteral("The update feed could not be read.")
+                                                   : QStringLiteral("Could not check for updates: the feed did not answer in time.");
+        co_return result;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         result.kind = Result::Kind::failed;
         result.message = QStringLiteral("Could not check for updates: ") + reply->errorString();
