@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Accessibility.h"
 #include "AddProjectSheet.h"
 #include "AppModel.h"
 #include "ContentView.h"
@@ -22,6 +23,7 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     , m_model(model)
     , m_updater(updater)
 {
+    Accessibility::install();
     setWindowIcon(Icons::symbol(QStringLiteral("nimbrel"), Theme::systemBlue()));
     setWindowTitle(QStringLiteral("Nimbrel"));
     resize(1280, 820);

@@ -3,6 +3,8 @@
 #include "ChartMath.h"
 #include "Theme.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,6 +41,7 @@ const QList<QColor> &seriesPalette()
 MetricChart::MetricChart(QWidget *parent)
     : QWidget(parent)
 {
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumHeight(120);
     setAttribute(Qt::WA_Hover);
@@ -123,6 +126,66 @@ void MetricChart::changeEvent(QEvent *event)
         m_lines.reset();
     }
     QWidget::changeEvent(event);
+}
+
+void MetricChart::setReadout(const QString &readout)
+{
+    if (readout == m_readout)
+        return;
+    m_readout = readout;
+    if (hasFocus() && !readout.isEmpty()) {
+        QAccessibleValueChangeEvent event(this, readout);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void MetricChart::keyPressEvent(QKeyEvent *event)
+{
+    // The instants of the first series with points: the one whose value the card shows.
+    const Series *shown = nullptr;
+    for (const auto &series : m_series) {
+        if (!series.points.isEmpty()) {
+            shown = &series;
+            break;
+        }
+    }
+    const int key = event->key();
+    if (key == Qt::Key_Escape && m_hoverDate) {
+        setHoverDate(std::nullopt);
+        return;
+    }
+    if (!shown || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const auto &points = shown->points;
+    qsizetype index = points.size() - 1;
+    if (key == Qt::Key_Home) {
+        index = 0;
+    } else if (key != Qt::Key_End && m_hoverDate) {
+        // The point at or after the current instant, then one step.
+        const auto after = std::lower_bound(points.cbegin(), points.cend(), *m_hoverDate,
+            [](const DataPoint &point, const QDateTime &date) { return point.date < date; });
+        index = after - points.cbegin();
+        if (key == Qt::Key_Left)
+            index -= 1;
+        else if (after != points.cend() && after->date == *m_hoverDate)
+            index += 1;
+        index = std::clamp<qsizetype>(index, 0, points.size() - 1);
+    }
+    setHoverDate(points[index].date);
+}
+
+void MetricChart::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void MetricChart::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 qsizetype MetricChart::drawnPointCount() const
@@ -294,6 +357,13 @@ void MetricChart::paintEvent(QPaintEvent *)
             painter.drawText(QPointF(x + 11, metrics.ascent()), name);
             x += 11 + metrics.horizontalAdvance(name) + 12;
         }
+    }
+
+    // The keyboard focus: a ring around the plot in the palette's highlight colour.
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
 
     // Hover rule, only inside the window.

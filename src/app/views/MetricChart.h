@@ -38,6 +38,14 @@ public:
     QDateTime dateAt(double x) const;
     QString axisLabelFormat() const;
 
+    // What assistive technologies read: the card's summary of the data, and the read-out at the
+    // instant under the pointer or the keyboard's cursor. A changed read-out is announced while
+    // the chart has the focus.
+    QString summary() const { return m_summary; }
+    void setSummary(const QString &summary) { m_summary = summary; }
+    QString readout() const { return m_readout; }
+    void setReadout(const QString &readout);
+
     // How many points the lines of the last paint were drawn through (after reduction to the
     // plot's pixel columns).
     qsizetype drawnPointCount() const;
@@ -48,6 +56,11 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Left and Right move the instant from point to point, Home and End to the ends, Escape
+    // leaves; the card shows and announces the value there, as it does for the pointer.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -76,6 +89,8 @@ private:
     QList<double> m_valueMarks;
     mutable std::optional<double> m_valueLabelWidth;
     mutable std::optional<Lines> m_lines;
+    QString m_summary;
+    QString m_readout;
 };
 
 } // namespace nbr

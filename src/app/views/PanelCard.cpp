@@ -1,10 +1,12 @@
 #include "PanelCard.h"
 
+#include "Accessibility.h"
 #include "AppModel.h"
 #include "MetricChart.h"
 #include "Spinner.h"
 #include "Theme.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -25,6 +27,7 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     , m_panel(std::move(panel))
 {
     setObjectName(QStringLiteral("panelCard.") + m_panel.id);
+    setAccessibleName(m_panel.title);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
@@ -49,6 +52,7 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     m_area->setStackingMode(QStackedLayout::StackAll);
     m_chart = new MetricChart(area);
     m_chart->setObjectName(QStringLiteral("chart"));
+    m_chart->setAccessibleName(m_panel.title + QStringLiteral(" chart"));
     m_message = new QLabel(area);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -61,6 +65,7 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     auto *spinnerLayout = new QHBoxLayout(spinnerHolder);
     m_spinner = new Spinner(18, spinnerHolder);
     m_spinner->setObjectName(QStringLiteral("spinner"));
+    m_spinner->setAccessibleName(QStringLiteral("Loading"));
     spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_area->addWidget(spinnerHolder);
     m_area->addWidget(m_message);
@@ -79,6 +84,7 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     connect(model, &AppModel::nowChanged, this, clockMoved);
     connect(model, &AppModel::presetChanged, this, clockMoved);
     refresh();
+    updateSummary();
 }
 
 PanelCard::~PanelCard()
@@ -170,7 +176,42 @@ QCoro::Task<void> PanelCard::load(CancelToken cancel)
     }
     m_loading = false;
     refresh();
+    updateSummary();
     Q_EMIT loadFinished();
+}
+
+void PanelCard::updateSummary()
+{
+    enum State { loading, data, empty, failed };
+    bool anyPoints = false;
+    for (const auto &one : m_series)
+        anyPoints = anyPoints || !one.points.isEmpty();
+    State state = loading;
+    QString text;
+    if (m_error) {
+        state = failed;
+        text = QStringLiteral("Error: ") + *m_error;
+    } else if (anyPoints) {
+        state = data;
+        QStringList parts;
+        if (const auto latest = m_series.constFirst().latest())
+            parts.append(format(m_panel.unit, latest->value));
+        for (const auto &one : m_series)
+            parts.append(Accessibility::seriesSummary(one, m_panel.unit));
+        text = parts.join(QStringLiteral(". "));
+    } else if (m_loading) {
+        text = QStringLiteral("Loading");
+    } else {
+        state = empty;
+        text = m_panel.noDataNote.value_or(QStringLiteral("No data in this range"));
+    }
+    m_summary = text;
+    m_chart->setSummary(text);
+    if (state != m_summaryState) {
+        m_summaryState = state;
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void PanelCard::refresh()
@@ -179,6 +220,12 @@ void PanelCard::refresh()
     m_value->setVisible(value.has_value());
     if (value)
         m_value->setText(format(m_panel.unit, *value));
+    // The read-out a screen reader gives for the instant under the pointer or keyboard cursor.
+    if (m_hoverDate)
+        m_chart->setReadout(Accessibility::spokenInstant(*m_hoverDate) + QStringLiteral(": ")
+            + (value ? format(m_panel.unit, *value) : QStringLiteral("no value at this time")));
+    else
+        m_chart->setReadout(QString());
 
     bool anyPoints = false;
     for (const auto &one : m_series)

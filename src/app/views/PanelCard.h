@@ -38,6 +38,9 @@ public:
     const std::optional<QString> &error() const { return m_error; }
     int loadsStarted() const { return m_loadsStarted; }
     MetricChart *chart() const { return m_chart; }
+    // What a screen reader says of the card: the value shown and each series' latest, lowest and
+    // highest point; "Loading", the error or the no-data note when there is nothing to show.
+    QString accessibleSummary() const { return m_summary; }
 
 Q_SIGNALS:
     // A load ended (applied or failed); the snapshot mode waits for these.
@@ -50,6 +53,9 @@ private:
     void reloadIfKeyChanged();
     QCoro::Task<void> load(CancelToken cancel);
     void refresh();
+    // Rewritten when the data changes; announced only when the card's state changes (loading,
+    // data, no data, error), not on every reload of the sliding window.
+    void updateSummary();
 
     QPointer<AppModel> m_model;
     const Resource m_resource;
@@ -62,6 +68,8 @@ private:
     QString m_loadedKey;
     CancelToken m_running;
     int m_loadsStarted = 0;
+    QString m_summary;
+    int m_summaryState = -1;
 
     QLabel *m_title;
     QLabel *m_value;

@@ -71,6 +71,8 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     auto *add = new QToolButton(bar);
     add->setObjectName(QStringLiteral("addProjectButton"));
     add->setText(QStringLiteral("Add project"));
+    add->setAccessibleName(QStringLiteral("Add project"));
+    add->setFocusPolicy(Qt::StrongFocus);
     add->setIcon(Icons::symbol(QStringLiteral("plus"), Theme::primaryText(this)));
     add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     add->setAutoRaise(true);
@@ -170,6 +172,9 @@ void SidebarView::rebuild()
         section->setFlags(Qt::ItemIsEnabled);
         section->setData(0, RowKindRole, ProjectRow);
         section->setData(0, ProjectIDRole, id);
+        section->setData(0, Qt::AccessibleTextRole,
+            QString(QStringLiteral("Project ") + id + (entry.isDemo() ? QStringLiteral(", demo data") : QString())
+                + (m_model->discovering().contains(id) ? QStringLiteral(", looking for resources") : QString())));
         auto *header = new QWidget(m_tree);
         auto *row = new QHBoxLayout(header);
         row->setContentsMargins(0, 4, 6, 2);
@@ -187,6 +192,7 @@ void SidebarView::rebuild()
         if (m_model->discovering().contains(id)) {
             auto *spinner = new Spinner(12, header);
             spinner->setObjectName(QStringLiteral("discoverySpinner"));
+            spinner->setAccessibleName(QStringLiteral("Looking for resources"));
             row->addWidget(spinner);
         }
         m_tree->setItemWidget(section, 0, header);
@@ -195,7 +201,7 @@ void SidebarView::rebuild()
             auto *item = new QTreeWidgetItem(section);
             item->setFlags(Qt::ItemIsEnabled);
             item->setData(0, RowKindRole, kind);
-            item->setData(0, Qt::AccessibleTextRole, text);
+            item->setData(0, Qt::AccessibleTextRole, QString(QStringLiteral("Note: ") + text));
             auto *label = noteLabel(text, maxLines, m_tree);
             label->setToolTip(tooltip);
             item->setSizeHint(0, QSize(0, std::min(label->maximumHeight(), label->heightForWidth(180) + 4)));
@@ -221,6 +227,9 @@ void SidebarView::rebuild()
             group->setFlags(Qt::ItemIsEnabled);
             group->setIcon(0, Icons::symbol(systemImage(kind), Theme::systemBlue()));
             group->setData(0, RowKindRole, GroupRow);
+            group->setData(0, Qt::AccessibleTextRole,
+                QString(pluralName(kind) + QStringLiteral(", ") + QString::number(ofKind.size())
+                    + (ofKind.size() == 1 ? QStringLiteral(" resource") : QStringLiteral(" resources"))));
             const QString groupKey = id + u'/' + rawValue(kind);
             group->setData(0, ResourceIDRole, groupKey);
             for (const auto &resource : ofKind) {
@@ -229,6 +238,8 @@ void SidebarView::rebuild()
                 item->setData(0, RowKindRole, ResourceRow);
                 item->setData(0, ResourceIDRole, resource.id());
                 item->setToolTip(0, resource.name);
+                item->setData(0, Qt::AccessibleTextRole,
+                    QString(displayName(kind) + u' ' + resource.name + QStringLiteral(" in ") + id));
             }
             group->setExpanded(m_expandedGroups.contains(groupKey)); // groups start collapsed
         }

@@ -23,7 +23,11 @@ TimeControl::TimeControl(AppModel *model, QWidget *parent)
         connect(action, &QAction::triggered, model, [model, preset] { model->setPreset(preset); });
     }
     setMenu(menu);
-    const auto showPreset = [this, model] { setText(title(model->preset())); };
+    setFocusPolicy(Qt::StrongFocus);
+    const auto showPreset = [this, model] {
+        setText(title(model->preset()));
+        setAccessibleName(QStringLiteral("Time range: ") + title(model->preset()));
+    };
     connect(model, &AppModel::presetChanged, this, showPreset);
     showPreset();
 }
