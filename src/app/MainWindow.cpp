@@ -5,6 +5,10 @@
 #include "AppModel.h"
 #include "ContentView.h"
 #include "Icons.h"
+#include "PanelCard.h"
+#include "ResourceView.h"
+#include "MetricChart.h"
+#include "SidebarView.h"
 #include "SettingsView.h"
 #include "Theme.h"
 #include "TimeControl.h"
@@ -39,7 +43,23 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
-    toolbar->addWidget(new TimeControl(model, toolbar));
+    auto *timeControl = new TimeControl(model, toolbar);
+    toolbar->addWidget(timeControl);
+    // The keyboard follows the reading order: the sidebar, the time range, then the cards left to
+    // right and top to bottom, whichever was built first.
+    const auto orderResourceView = [timeControl](ResourceView *view) {
+        QWidget *previous = timeControl;
+        QWidget::setTabOrder(previous, view);
+        previous = view;
+        for (auto *card : view->cards()) {
+            QWidget::setTabOrder(previous, card->chart());
+            previous = card->chart();
+        }
+    };
+    QWidget::setTabOrder(m_content->sidebar()->findChild<QWidget *>(QStringLiteral("addProjectButton")), timeControl);
+    connect(m_content, &ContentView::resourceViewShown, this, orderResourceView);
+    if (auto *view = m_content->resourceView())
+        orderResourceView(view);
 
     auto *file = menuBar()->addMenu(QStringLiteral("&File"));
     auto *newWindow = file->addAction(QStringLiteral("New Window"));

@@ -72,6 +72,26 @@ void install()
     Q_UNUSED(installed);
 }
 
+namespace {
+std::function<void(QAccessibleEvent *)> &observer()
+{
+    static std::function<void(QAccessibleEvent *)> current;
+    return current;
+}
+} // namespace
+
+void announce(QAccessibleEvent *event)
+{
+    QAccessible::updateAccessibility(event);
+    if (observer())
+        observer()(event);
+}
+
+void setObserver(std::function<void(QAccessibleEvent *)> watcher)
+{
+    observer() = std::move(watcher);
+}
+
 QString spokenInstant(const QDateTime &instant, const QLocale &locale)
 {
     return locale.toString(instant.toLocalTime(), QLocale::ShortFormat);

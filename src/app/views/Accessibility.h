@@ -4,6 +4,10 @@
 #include "Series.h"
 
 #include <QLocale>
+
+#include <functional>
+
+class QAccessibleEvent;
 #include <QString>
 
 namespace nbr::Accessibility {
@@ -12,6 +16,11 @@ namespace nbr::Accessibility {
 // by its title and described by its summary, a chart is a chart whose value is the hover
 // read-out, a spinner is an animation. Safe to call any number of times; the main window calls it.
 void install();
+
+// Sends an event to assistive technologies (when one is listening) and to the observer, if set:
+// tests watch what the app announces even where no accessibility bridge runs.
+void announce(QAccessibleEvent *event);
+void setObserver(std::function<void(QAccessibleEvent *)> observer);
 
 // An instant as a screen reader should say it: the locale's short date and time, local time.
 QString spokenInstant(const QDateTime &instant, const QLocale &locale = QLocale());

@@ -88,6 +88,7 @@ void ContentView::updateDetail()
         if (!m_resourceView) {
             m_resourceView = new ResourceView(m_model, *resource, m_detailStack);
             m_detailStack->addWidget(m_resourceView);
+            Q_EMIT resourceViewShown(m_resourceView);
         }
         m_detailStack->setCurrentWidget(m_resourceView);
         break;

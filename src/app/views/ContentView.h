@@ -30,6 +30,8 @@ public:
     QMessageBox *workspaceAlert() const { return m_alert; }
 
 Q_SIGNALS:
+    // A new resource view is on screen (the window puts it in the keyboard's reading order).
+    void resourceViewShown(nbr::ResourceView *view);
     // The user asked to add a project (sidebar bar or welcome screen).
     void addProjectRequested();
 

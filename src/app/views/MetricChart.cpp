@@ -1,5 +1,6 @@
 #include "MetricChart.h"
 
+#include "Accessibility.h"
 #include "ChartMath.h"
 #include "Theme.h"
 
@@ -135,7 +136,7 @@ void MetricChart::setReadout(const QString &readout)
     m_readout = readout;
     if (hasFocus() && !readout.isEmpty()) {
         QAccessibleValueChangeEvent event(this, readout);
-        QAccessible::updateAccessibility(&event);
+        Accessibility::announce(&event);
     }
 }
 

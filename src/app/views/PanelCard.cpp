@@ -210,7 +210,7 @@ void PanelCard::updateSummary()
     if (state != m_summaryState) {
         m_summaryState = state;
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
+        Accessibility::announce(&changed);
     }
 }
 

@@ -28,6 +28,8 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
     , m_resource(std::move(resource))
 {
     setObjectName(QStringLiteral("resourceView"));
+    // The scrolling page of cards: a screen reader names it after the resource it shows.
+    setAccessibleName(m_resource.name + QStringLiteral(", ") + displayName(m_resource.kind));
     setWindowTitle(m_resource.name);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);

@@ -63,6 +63,7 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setIndentation(14);
     m_tree->setWordWrap(true);
+    m_tree->setAccessibleName(QStringLiteral("Projects and resources"));
     column->addWidget(m_tree, 1);
 
     auto *bar = new QWidget(this);

@@ -1,0 +1,245 @@
+// What a screen reader meets, through Qt's own accessibility interfaces: every control on the
+// keyboard's path has a name and a role, in reading order; cards describe their data; a chart's
+// instant moves from the keyboard and its read-out is announced.
+#include "Accessibility.h"
+#include "ContentView.h"
+#include "MainWindow.h"
+#include "MetricChart.h"
+#include "ModelFixture.h"
+#include "PanelCard.h"
+#include "ResourceView.h"
+#include "SidebarView.h"
+#include "Templates.h"
+#include "TimeControl.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace nbr;
+using namespace nbr::test;
+
+namespace {
+// Keeps type and target of every accessibility event while a test runs.
+struct CapturedEvent {
+    QAccessible::Event type;
+    QObject *object;
+    QString value;
+};
+QList<CapturedEvent> events;
+
+void capture(QAccessibleEvent *event)
+{
+    QString value;
+    if (event->type() == QAccessible::ValueChanged)
+        value = static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+    events.append({event->type(), event->object(), value});
+}
+
+int countOf(QAccessible::Event type, QObject *object)
+{
+    return int(std::count_if(events.cbegin(), events.cend(),
+        [&](const CapturedEvent &event) { return event.type == type && event.object == object; }));
+}
+
+// Every name an accessible subtree gives, depth first.
+void collectNames(QAccessibleInterface *node, QStringList &names, int depth = 0)
+{
+    if (!node || depth > 6)
+        return;
+    names.append(node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i)
+        collectNames(node->child(i), names, depth + 1);
+}
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ModelFixture> f;
+
+    // The demo dashboard on checkout-api with every card loaded.
+    std::unique_ptr<AppModel> demoModel()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        [&] { QTRY_VERIFY(model->discovering().isEmpty()); }();
+        return model;
+    }
+
+    static bool allLoaded(const ResourceView *view)
+    {
+        for (const auto *card : view->cards())
+            if (card->loadsStarted() == 0 || card->isLoading())
+                return false;
+        return !view->cards().isEmpty();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Accessibility::install();
+        Accessibility::setObserver(capture);
+    }
+
+    void init()
+    {
+        f = std::make_unique<ModelFixture>();
+        events.clear();
+    }
+
+    void cleanup() { f.reset(); }
+
+    // One pass of Tab through the demo dashboard: every stop has a name and a role, in the order
+    // sidebar, add button, time control, then the cards left to right and top to bottom.
+    void tabPassNamesEveryControl()
+    {
+        auto model = demoModel();
+        MainWindow window(model.get());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(1280, 820);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *view = window.content()->resourceView();
+        QVERIFY(view);
+        QTRY_VERIFY(allLoaded(view));
+
+        QWidget *start = window.content()->sidebar()->tree();
+        QList<QWidget *> stops;
+        QWidget *current = start;
+        do {
+            if (current->isVisible() && current->isEnabled() && (current->focusPolicy() & Qt::TabFocus))
+                stops.append(current);
+            current = current->nextInFocusChain();
+        } while (current != start && stops.size() < 100);
+
+        QStringList pass;
+        for (auto *stop : stops) {
+            auto *node = QAccessible::queryAccessibleInterface(stop);
+            QVERIFY(node);
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), stop->metaObject()->className());
+            QVERIFY(node->role() != QAccessible::NoRole);
+            pass.append(QString::number(node->role(), 16) + u' ' + name);
+        }
+        qInfo().noquote() << "Tab stops (role in hex, name):" << pass.join(QStringLiteral(" | "));
+
+        const auto indexOf = [&](QWidget *widget) { return stops.indexOf(widget); };
+        auto *add = window.content()->sidebar()->findChild<QWidget *>(QStringLiteral("addProjectButton"));
+        auto *time = window.findChild<TimeControl *>();
+        QVERIFY(indexOf(add) > indexOf(start));
+        QVERIFY(indexOf(time) > indexOf(add));
+        int previous = indexOf(time);
+        for (auto *card : view->cards()) {
+            QVERIFY(indexOf(card->chart()) > previous);
+            previous = indexOf(card->chart());
+        }
+
+        // The sidebar's rows say what they are (once the launch's discovery is over).
+        QTRY_VERIFY(model->discovering().isEmpty());
+        window.content()->sidebar()->tree()->expandAll();
+        QStringList names;
+        collectNames(QAccessible::queryAccessibleInterface(window.content()->sidebar()->tree()), names);
+        QVERIFY(names.contains(QStringLiteral("Cloud Run service checkout-api in demo-shop-prod")));
+        QVERIFY(names.contains(QStringLiteral("Cloud Run, 3 resources")));
+        QVERIFY2(names.contains(QStringLiteral("Project demo-shop-prod, demo data")), qPrintable(names.join(u"|")));
+    }
+
+    // A card is a group named by its title; its description gives the value and each series'
+    // latest, lowest and highest point. It is announced when the card's state changes, not when
+    // the sliding window reloads.
+    void cardDescribesItsData()
+    {
+        auto model = demoModel();
+        const auto checkout = *model->resource(*model->selection());
+        auto card = std::make_unique<PanelCard>(
+            model.get(), checkout, *Templates::panel(QStringLiteral("run.latency"), checkout));
+        card->resize(400, 220);
+        card->show();
+        auto *node = QAccessible::queryAccessibleInterface(card.get());
+        QCOMPARE(node->role(), QAccessible::Grouping);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Latency"));
+        QCOMPARE(node->text(QAccessible::Description), QStringLiteral("Loading"));
+        auto *spinner = card->findChild<QWidget *>(QStringLiteral("spinner"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(spinner)->text(QAccessible::Name), QStringLiteral("Loading"));
+
+        events.clear();
+        card->setOnScreen(true);
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->series().size(), 2);
+        const QString description = node->text(QAccessible::Description);
+        const auto &p95 = card->series().constFirst();
+        QVERIFY2(description.startsWith(format(MetricUnit::milliseconds, p95.latest()->value) + QStringLiteral(". p95: latest ")),
+            qPrintable(description));
+        QVERIFY(description.contains(QStringLiteral(". p50: latest ")));
+        double lowest = p95.points.constFirst().value;
+        double highest = lowest;
+        for (const auto &point : p95.points) {
+            lowest = std::min(lowest, point.value);
+            highest = std::max(highest, point.value);
+        }
+        QVERIFY(description.contains(QStringLiteral(", lowest ") + format(MetricUnit::milliseconds, lowest) + u' '));
+        QVERIFY(description.contains(QStringLiteral(", highest ") + format(MetricUnit::milliseconds, highest) + u' '));
+        QCOMPARE(countOf(QAccessible::DescriptionChanged, card.get()), 1);
+
+        // The clock slides: the card reloads, its description follows, nothing is announced.
+        f->now = f->now.addSecs(60);
+        model->setNow(f->now);
+        QVERIFY(card->isLoading());
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(countOf(QAccessible::DescriptionChanged, card.get()), 1);
+        QCOMPARE(QAccessible::queryAccessibleInterface(card->chart())->text(QAccessible::Description),
+            node->text(QAccessible::Description));
+    }
+
+    // With the chart focused, the arrow keys walk its points; the card shows the value there and
+    // the chart's read-out is announced.
+    void keyboardMovesTheInstant()
+    {
+        auto model = demoModel();
+        const auto checkout = *model->resource(*model->selection());
+        auto card = std::make_unique<PanelCard>(
+            model.get(), checkout, *Templates::panel(QStringLiteral("run.requests"), checkout));
+        card->resize(400, 220);
+        card->show();
+        card->setOnScreen(true);
+        QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+        QTRY_VERIFY(!card->isLoading());
+        auto *chart = card->chart();
+        auto *node = QAccessible::queryAccessibleInterface(chart);
+        QCOMPARE(node->role(), QAccessible::Chart);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Requests chart"));
+        chart->setFocus();
+        QTRY_VERIFY(chart->hasFocus());
+        const auto &points = card->series().constFirst().points;
+        QVERIFY(points.size() > 3);
+        auto *value = card->findChild<QLabel *>(QStringLiteral("value"));
+
+        events.clear();
+        QTest::keyClick(chart, Qt::Key_End);
+        QCOMPARE(chart->hoverDate(), points.constLast().date);
+        QTest::keyClick(chart, Qt::Key_Left);
+        QCOMPARE(chart->hoverDate(), points[points.size() - 2].date);
+        const QString shown = format(MetricUnit::perSecond, points[points.size() - 2].value);
+        QCOMPARE(value->text(), shown);
+        QCOMPARE(node->text(QAccessible::Value),
+            Accessibility::spokenInstant(points[points.size() - 2].date) + QStringLiteral(": ") + shown);
+        QCOMPARE(countOf(QAccessible::ValueChanged, chart), 2);
+        QCOMPARE(events.constLast().value, node->text(QAccessible::Value));
+
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(chart->hoverDate(), points.constLast().date);
+        QTest::keyClick(chart, Qt::Key_Right); // stays on the last point
+        QCOMPARE(chart->hoverDate(), points.constLast().date);
+        QTest::keyClick(chart, Qt::Key_Home);
+        QCOMPARE(chart->hoverDate(), points.constFirst().date);
+        QTest::keyClick(chart, Qt::Key_Escape);
+        QCOMPARE(chart->hoverDate(), std::nullopt);
+        QCOMPARE(node->text(QAccessible::Value), QString());
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
