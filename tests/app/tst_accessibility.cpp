@@ -2,12 +2,14 @@
 // keyboard's path has a name and a role, in reading order; cards describe their data; a chart's
 // instant moves from the keyboard and its read-out is announced.
 #include "Accessibility.h"
+#include "AddProjectSheet.h"
 #include "ContentView.h"
 #include "MainWindow.h"
 #include "MetricChart.h"
 #include "ModelFixture.h"
 #include "PanelCard.h"
 #include "ResourceView.h"
+#include "SettingsView.h"
 #include "SidebarView.h"
 #include "Templates.h"
 #include "TimeControl.h"
@@ -145,6 +147,28 @@ private Q_SLOTS:
         QVERIFY(names.contains(QStringLiteral("Cloud Run service checkout-api in demo-shop-prod")));
         QVERIFY(names.contains(QStringLiteral("Cloud Run, 3 resources")));
         QVERIFY2(names.contains(QStringLiteral("Project demo-shop-prod, demo data")), qPrintable(names.join(u"|")));
+    }
+
+    // The settings window and the add-project sheet: every control the keyboard reaches is named.
+    void dialogsNameEveryControl()
+    {
+        f->settings()->setValue("accounts", QStringList{QStringLiteral("ops@example.com")});
+        auto model = f->makeModel();
+        const std::unique_ptr<QWidget> settings(new SettingsView(model.get(), nullptr));
+        const std::unique_ptr<QWidget> sheet(new AddProjectSheet(model.get()));
+        for (QWidget *dialog : {settings.get(), sheet.get()}) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            for (auto *widget : dialog->findChildren<QWidget *>()) {
+                if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+                    continue;
+                auto *node = QAccessible::queryAccessibleInterface(widget);
+                QVERIFY(node && node->role() != QAccessible::NoRole);
+                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                    qPrintable(dialog->objectName() + u' ' + widget->metaObject()->className() + u' '
+                        + widget->objectName()));
+            }
+        }
     }
 
     // A card is a group named by its title; its description gives the value and each series'

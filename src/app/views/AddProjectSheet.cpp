@@ -74,6 +74,8 @@ QWidget *AddProjectSheet::makeProjectForm()
     m_account->setObjectName(QStringLiteral("account"));
     form->addRow(QStringLiteral("Project ID"), m_projectID);
     form->addRow(QStringLiteral("Google account"), m_account);
+    m_projectID->setAccessibleName(QStringLiteral("Project ID"));
+    m_account->setAccessibleName(QStringLiteral("Google account"));
     column->addLayout(form);
     m_hint = Theme::secondaryLabel(
         QStringLiteral("A project ID is 6 to 30 lowercase letters, digits and hyphens, starting with "

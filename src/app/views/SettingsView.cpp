@@ -33,6 +33,7 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
+    scroll->setAccessibleName(QStringLiteral("Settings"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
@@ -75,6 +76,8 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
         m_clientSecret->setEchoMode(QLineEdit::Password);
         fields->addRow(QStringLiteral("Client ID"), m_clientID);
         fields->addRow(QStringLiteral("Client secret"), m_clientSecret);
+        m_clientID->setAccessibleName(QStringLiteral("Client ID"));
+        m_clientSecret->setAccessibleName(QStringLiteral("Client secret"));
         clientColumn->addLayout(fields);
         clientColumn->addWidget(
             Theme::secondaryLabel(QStringLiteral("Until the app ships with its own, create an OAuth client of "
