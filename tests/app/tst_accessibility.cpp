@@ -71,6 +71,16 @@ class TestAccessibility : public QObject
         return model;
     }
 
+    // One card of the demo's checkout-api, shown but not yet told it is on screen.
+    static std::unique_ptr<PanelCard> demoCard(AppModel *model, const char *panel)
+    {
+        const auto checkout = *model->resource(*model->selection());
+        auto card = std::make_unique<PanelCard>(model, checkout, *Templates::panel(QString::fromLatin1(panel), checkout));
+        card->resize(400, 220);
+        card->show();
+        return card;
+    }
+
     static bool allLoaded(const ResourceView *view)
     {
         for (const auto *card : view->cards())
@@ -177,11 +187,7 @@ private Q_SLOTS:
     void cardDescribesItsData()
     {
         auto model = demoModel();
-        const auto checkout = *model->resource(*model->selection());
-        auto card = std::make_unique<PanelCard>(
-            model.get(), checkout, *Templates::panel(QStringLiteral("run.latency"), checkout));
-        card->resize(400, 220);
-        card->show();
+        auto card = demoCard(model.get(), "run.latency");
         auto *node = QAccessible::queryAccessibleInterface(card.get());
         QCOMPARE(node->role(), QAccessible::Grouping);
         QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Latency"));
@@ -223,11 +229,7 @@ private Q_SLOTS:
     void keyboardMovesTheInstant()
     {
         auto model = demoModel();
-        const auto checkout = *model->resource(*model->selection());
-        auto card = std::make_unique<PanelCard>(
-            model.get(), checkout, *Templates::panel(QStringLiteral("run.requests"), checkout));
-        card->resize(400, 220);
-        card->show();
+        auto card = demoCard(model.get(), "run.requests");
         card->setOnScreen(true);
         QVERIFY(QTest::qWaitForWindowExposed(card.get()));
         QTRY_VERIFY(!card->isLoading());
