@@ -3,6 +3,7 @@
 #include "Theme.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 
@@ -10,6 +11,8 @@
 #include <limits>
 
 using namespace nbr;
+
+Q_DECLARE_METATYPE(nbr::MetricUnit)
 
 namespace {
 const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
@@ -138,6 +141,48 @@ private Q_SLOTS:
             MetricUnit::count, hour);
         QVERIFY(std::isfinite(chart.yMax()) && chart.yMax() > 0);
         QVERIFY(!chart.grab().isNull());
+    }
+
+    // Marks whose labels the unit's formatting tells apart, each label a value within half a step
+    // of its mark; whole marks for whole counts.
+    void labelledValueMarks_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::addColumn<MetricUnit>("unit");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("tiny rate 0.0043/s") << 0.0043 << MetricUnit::perSecond << false;
+        QTest::newRow("rate 0.08/s") << 0.08 << MetricUnit::perSecond << false;
+        QTest::newRow("count 10.8") << 10.8 << MetricUnit::count << true;
+        QTest::newRow("instances 1.08") << 1.08 << MetricUnit::count << true;
+        QTest::newRow("latency 1.55 s") << 1550.0 << MetricUnit::milliseconds << false;
+        QTest::newRow("percent 108") << 108.0 << MetricUnit::percent << false;
+        QTest::newRow("bytes 5.4 GB") << 5.4e9 << MetricUnit::bytes << false;
+        QTest::newRow("seconds 130") << 130.0 << MetricUnit::seconds << false;
+    }
+
+    void labelledValueMarks()
+    {
+        QFETCH(double, top);
+        QFETCH(MetricUnit, unit);
+        QFETCH(bool, whole);
+        const auto label = [unit](double value) { return format(unit, value); };
+        const auto marks = ChartMath::labelledValueMarks(top, label, whole);
+        QVERIFY(marks.size() >= 2);
+        QSet<QString> texts;
+        for (const double mark : marks)
+            texts.insert(label(mark));
+        QCOMPARE(texts.size(), marks.size());
+        const double step = marks[1] - marks[0];
+        for (const double mark : marks) {
+            if (whole)
+                QCOMPARE(mark, std::floor(mark));
+            // The text stands for a value within half a step of its mark.
+            bool near = false;
+            for (const double candidate : {mark - step / 2, mark, mark + step / 2})
+                near = near || label(candidate) == label(mark);
+            QVERIFY(near);
+            QVERIFY(mark <= top * (1 + 1e-9));
+        }
     }
 
     void reduceToColumns_data()

@@ -121,7 +121,14 @@ private Q_SLOTS:
         QTest::newRow("count 4.36") << count << 4.36 << "4.4";
         QTest::newRow("count 0.5") << count << 0.5 << "0.50";
         QTest::newRow("count 0.123") << count << 0.123 << "0.12";
-        QTest::newRow("count 0.004") << count << 0.004 << "0.00";
+        // A small non-zero value keeps two significant digits instead of reading as "0.00".
+        QTest::newRow("count 0.004") << count << 0.004 << "0.004";
+        QTest::newRow("count 0.0043") << count << 0.0043 << "0.0043";
+        QTest::newRow("count -0.004") << count << -0.004 << "-0.004";
+        QTest::newRow("count 0.000123") << count << 0.000123 << "0.00012";
+        QTest::newRow("count 0.005") << count << 0.005 << "0.01";
+        QTest::newRow("count subnormal") << count << 5e-324 << "4.9e-324";
+        QTest::newRow("per second tiny rate") << MetricUnit::perSecond << 0.0043 << "0.0043/s";
         QTest::newRow("count -0.25") << count << -0.25 << "-0.25";
         QTest::newRow("per second") << MetricUnit::perSecond << 42.0 << "42/s";
         QTest::newRow("per second fraction") << MetricUnit::perSecond << 0.04 << "0.04/s";

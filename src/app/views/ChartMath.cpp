@@ -1,6 +1,7 @@
 #include "ChartMath.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <array>
 #include <cmath>
@@ -56,31 +57,79 @@ template <typename Step, typename Candidates> Step closestStep(const Candidates 
 }
 } // namespace
 
-QList<double> valueMarks(double top, int count)
+namespace {
+// The marks 0, step, 2 step, … up to the top, at most a dozen; steps finer than a double resolves
+// collapse into one mark.
+QList<double> marksAt(long double step, double top)
 {
     QList<double> marks;
-    if (!(top > 0) || !std::isfinite(top) || count < 1)
-        return marks;
-    // Worked out in long double: for a subnormal top, top / count and its power of ten underflow
-    // a double to 0, and a zero step never reaches the top.
-    const long double wish = static_cast<long double>(top) / count;
-    const long double magnitude = std::pow(10.0L, std::floor(std::log10(wish)));
-    if (!(magnitude > 0) || !std::isfinite(magnitude))
-        return {0, top};
-    const std::array<long double, 6> candidates{
-        0.5L * magnitude, magnitude, 2 * magnitude, 2.5L * magnitude, 5 * magnitude, 10 * magnitude};
-    const long double step = closestStep<long double>(candidates, top, count);
-    // Never more than a dozen marks, whatever rounding does near the ends of the double range.
     constexpr int maxMarks = 12;
     for (int i = 0; i < maxMarks && static_cast<long double>(i) * step <= top * (1 + 1e-9L); ++i) {
         const auto mark = static_cast<double>(static_cast<long double>(i) * step);
-        // Steps finer than a double resolves collapse into one mark.
         if (std::isfinite(mark) && (marks.isEmpty() || mark > marks.constLast()))
             marks.append(mark);
     }
+    return marks;
+}
+
+// Round steps (1, 2, 2.5 and 5 times a power of ten) from the one closest to `count` intervals
+// upwards. Worked out in long double: for a subnormal top, top / count and its power of ten
+// underflow a double to 0, and a zero step never reaches the top.
+QList<long double> stepsFrom(double top, int count)
+{
+    const long double wish = static_cast<long double>(top) / count;
+    const long double exponent = std::floor(std::log10(wish));
+    const long double magnitude = std::pow(10.0L, exponent);
+    if (!(magnitude > 0) || !std::isfinite(magnitude))
+        return {};
+    const std::array<long double, 6> near{
+        0.5L * magnitude, magnitude, 2 * magnitude, 2.5L * magnitude, 5 * magnitude, 10 * magnitude};
+    const long double preferred = closestStep<long double>(near, top, count);
+    QList<long double> steps;
+    // Each power of ten computed afresh, so whole steps stay exactly whole.
+    for (long double k = exponent - 1; steps.size() < 24 && k <= exponent + 6; ++k) {
+        const long double power = std::pow(10.0L, k);
+        for (const long double factor : {1.0L, 2.0L, 2.5L, 5.0L}) {
+            const long double step = factor * power;
+            // Compared with a tolerance: the products above are not exact in binary.
+            if (step >= preferred * (1 - 1e-9L))
+                steps.append(step);
+        }
+    }
+    return steps;
+}
+} // namespace
+
+QList<double> valueMarks(double top, int count)
+{
+    if (!(top > 0) || !std::isfinite(top) || count < 1)
+        return {};
+    const auto steps = stepsFrom(top, count);
+    const QList<double> marks = steps.isEmpty() ? QList<double>{} : marksAt(steps.constFirst(), top);
     if (marks.size() < 2)
         return {0, top};
     return marks;
+}
+
+QList<double> labelledValueMarks(double top, const std::function<QString(double)> &label, bool whole, int count)
+{
+    if (!(top > 0) || !std::isfinite(top) || count < 1)
+        return {};
+    for (const long double step : stepsFrom(top, count)) {
+        // Whole quantities (instances, connections) get whole steps.
+        if (whole && (step < 1 || step != std::floor(step)))
+            continue;
+        const auto marks = marksAt(step, top);
+        if (marks.size() < 2)
+            break;
+        // A coarser step where the unit's text cannot tell two marks apart.
+        QSet<QString> texts;
+        for (const double mark : marks)
+            texts.insert(label(mark));
+        if (texts.size() == marks.size())
+            return marks;
+    }
+    return {0, top};
 }
 
 QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int count)

@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
+
 namespace nbr::ChartMath {
 
 // Top of the value axis: the largest finite value plus 8 %, 1 when nothing positive, at most 1e300.
@@ -15,6 +17,10 @@ double yMax(const QList<Series> &series);
 QString xFormat(const TimeWindow &window, const QLocale &locale);
 // About `count` round values from 0 to top (1, 2, 2.5 or 5 times a power of ten apart).
 QList<double> valueMarks(double top, int count = 3);
+// Round marks from 0 to top whose texts by `label` are all different (a coarser step where the
+// unit's formatting would print two marks alike); whole steps only when `whole`. About `count`.
+QList<double> labelledValueMarks(
+    double top, const std::function<QString(double)> &label, bool whole = false, int count = 3);
 // About `count` round instants within the window (whole minutes, hours or days).
 QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int count = 5);
 // Of points in x order, the first, lowest, highest and last of each pixel column (columns are

@@ -46,7 +46,22 @@ MetricChart::MetricChart(QWidget *parent)
     setMouseTracking(true);
     setMinimumHeight(120);
     setAttribute(Qt::WA_Hover);
-    m_valueMarks = ChartMath::valueMarks(m_yMax);
+    updateValueMarks();
+}
+
+void MetricChart::updateValueMarks()
+{
+    // Counts whose values are all whole (instances, connections) get whole marks.
+    bool whole = m_unit == MetricUnit::count;
+    for (const auto &series : m_series) {
+        for (const auto &point : series.points) {
+            if (!whole)
+                break;
+            whole = !std::isfinite(point.value) || point.value == std::floor(point.value);
+        }
+    }
+    const MetricUnit unit = m_unit;
+    m_valueMarks = ChartMath::labelledValueMarks(m_yMax, [unit](double value) { return format(unit, value); }, whole);
 }
 
 QColor MetricChart::colorFor(int seriesIndex)
@@ -61,12 +76,14 @@ void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow wind
     const bool sameSeries = series.size() == m_series.size() && series.constData() == m_series.constData();
     if (sameSeries && unit == m_unit && window == m_window)
         return;
+    const bool unitChanged = unit != m_unit;
+    m_unit = unit;
     if (!sameSeries) {
         m_series = std::move(series);
         m_yMax = ChartMath::yMax(m_series);
-        m_valueMarks = ChartMath::valueMarks(m_yMax);
     }
-    m_unit = unit;
+    if (!sameSeries || unitChanged)
+        updateValueMarks();
     m_window = std::move(window);
     m_valueLabelWidth.reset();
     m_lines.reset();

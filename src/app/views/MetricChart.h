@@ -69,6 +69,7 @@ private:
     double yOf(double value, const QRectF &plot) const;
     QRectF legendArea() const;
     double valueLabelWidth() const;
+    void updateValueMarks();
 
     // The lines in widget coordinates for one plot rectangle; rebuilt when the data, the window
     // or the plot changes, so a repaint costs what is drawn, not what was loaded.
