@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(card->series().size(), 0); // latency is not zero-filled
         QVERIFY(card->findChild<QLabel *>(QStringLiteral("message"))->isVisibleTo(card.get()));
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("No data in this range"));
-        QVERIFY(!card->findChild<QLabel *>(QStringLiteral("value"))->isVisibleTo(card.get()));
+        QVERIFY(card->findChild<QLabel *>(QStringLiteral("value"))->text().isEmpty()); // no value, same row height
 
         round = 1;
         model->setPreset(WindowPreset::day1); // a new key: reload
@@ -343,6 +343,66 @@ private Q_SLOTS:
         QTRY_VERIFY(!card->isLoading());
         QCOMPARE(card->loadKey().section(u'|', 2, 2),
             QString::number(f->now.addSecs(-86400).toSecsSinceEpoch() / 30));
+    }
+
+    // Two series: each one's value beside its name, the latest or the one at the hovered instant;
+    // the title row keeps its place whether or not a value is shown, and says when.
+    void legendValuesAndSteadyTitleRow()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        const auto checkout = *model->resource(*model->selection());
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.latency"));
+        QTRY_VERIFY(!card->isLoading());
+        QCOMPARE(card->series().size(), 2);
+        const auto &p95 = card->series()[0];
+        const auto &p50 = card->series()[1];
+        QCOMPARE(card->chart()->legendValues(), (QStringList{format(MetricUnit::milliseconds, p95.latest()->value),
+                                                    format(MetricUnit::milliseconds, p50.latest()->value)}));
+        const QPoint chartAt = card->chart()->mapTo(card.get(), QPoint(0, 0));
+        auto *value = card->findChild<QLabel *>(QStringLiteral("value"));
+        auto *time = card->findChild<QLabel *>(QStringLiteral("time"));
+        QVERIFY(time->text().isEmpty());
+
+        const auto &middle = p95.points[p95.points.size() / 2];
+        card->chart()->setHoverDate(middle.date);
+        QCOMPARE(card->chart()->legendValues().constFirst(), format(MetricUnit::milliseconds, middle.value));
+        QCOMPARE(value->text(), format(MetricUnit::milliseconds, middle.value));
+        QVERIFY(!time->text().isEmpty());
+
+        // Far from any point: the row says so, and nothing moves.
+        card->chart()->setHoverDate(f->now.addDays(-3));
+        QCOMPARE(value->text(), QStringLiteral("No value here"));
+        QCOMPARE(card->chart()->legendValues(), (QStringList{"—", "—"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(card->chart()->mapTo(card.get(), QPoint(0, 0)), chartAt);
+        card->chart()->setHoverDate(std::nullopt);
+        QCOMPARE(value->text(), format(MetricUnit::milliseconds, p95.latest()->value));
+        QVERIFY(time->text().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(card->chart()->mapTo(card.get(), QPoint(0, 0)), chartAt);
+    }
+
+    // Hovering one card shows the same instant on every card of the resource; leaving clears all.
+    void sharedCrosshair()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        ResourceView view(model.get(), *model->resource(*model->selection()));
+        view.resize(1000, 900);
+        view.show();
+        QVERIFY(view.cards().size() >= 2);
+        auto *first = view.cards()[0]->chart();
+        auto *second = view.cards()[1]->chart();
+        const auto at = f->now.addSecs(-3600);
+        first->setHoverDate(at);
+        for (const auto *card : view.cards())
+            QCOMPARE(card->chart()->hoverDate(), at);
+        second->setHoverDate(std::nullopt);
+        for (const auto *card : view.cards())
+            QCOMPARE(card->chart()->hoverDate(), std::nullopt);
     }
 
     void bucketSizeExplainsMissingData()

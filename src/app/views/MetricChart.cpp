@@ -146,6 +146,15 @@ void MetricChart::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void MetricChart::setLegendValues(const QStringList &values)
+{
+    if (values == m_legendValues)
+        return;
+    m_legendValues = values;
+    if (showsLegend())
+        update(legendArea().toAlignedRect());
+}
+
 void MetricChart::setReadout(const QString &readout)
 {
     if (readout == m_readout)
@@ -373,7 +382,15 @@ void MetricChart::paintEvent(QPaintEvent *)
             painter.setPen(Theme::secondaryText(this));
             const QString name = m_series[s].name;
             painter.drawText(QPointF(x + 11, metrics.ascent()), name);
-            x += 11 + metrics.horizontalAdvance(name) + 12;
+            x += 11 + metrics.horizontalAdvance(name);
+            // Each series' own value beside its name: the latest, or the one at the hovered instant.
+            const QString value = m_legendValues.value(s);
+            if (!value.isEmpty()) {
+                painter.setPen(Theme::primaryText(this));
+                painter.drawText(QPointF(x + 5, metrics.ascent()), value);
+                x += 5 + metrics.horizontalAdvance(value);
+            }
+            x += 12;
         }
     }
 

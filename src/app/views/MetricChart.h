@@ -44,6 +44,9 @@ public:
     QString summary() const { return m_summary; }
     void setSummary(const QString &summary) { m_summary = summary; }
     QString readout() const { return m_readout; }
+    // The value shown beside each series' name in the legend (two or more series).
+    void setLegendValues(const QStringList &values);
+    const QStringList &legendValues() const { return m_legendValues; }
     void setReadout(const QString &readout);
 
     // How many points the lines of the last paint were drawn through (after reduction to the
@@ -92,6 +95,7 @@ private:
     mutable std::optional<Lines> m_lines;
     QString m_summary;
     QString m_readout;
+    QStringList m_legendValues;
 };
 
 } // namespace nbr

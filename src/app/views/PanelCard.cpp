@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
@@ -40,9 +41,18 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     m_value->setObjectName(QStringLiteral("value"));
     // Desktop UI fonts set digits at equal widths by default, so the number does not jitter.
     m_value->setFont(Theme::title3(this));
+    // The hovered instant, in the axis' format, beside the value it belongs to.
+    m_time = new QLabel(this);
+    m_time->setObjectName(QStringLiteral("time"));
+    m_time->setFont(Theme::caption(this));
+    Theme::setTextColor(m_time, Theme::secondaryText(this));
+    // Room for a value whether or not one is shown: the row never changes height.
+    m_value->setMinimumHeight(QFontMetrics(m_value->font()).height());
     titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
     titleRow->addSpacing(8);
     titleRow->addStretch(1);
+    titleRow->addWidget(m_time, 0, Qt::AlignBaseline);
+    titleRow->addSpacing(6);
     titleRow->addWidget(m_value, 0, Qt::AlignBaseline);
     column->addLayout(titleRow);
 
@@ -116,12 +126,7 @@ std::optional<double> PanelCard::shownValue() const
 {
     if (m_series.isEmpty())
         return std::nullopt;
-    const auto &first = m_series.constFirst();
-    if (!m_hoverDate)
-        return first.latest() ? std::optional(first.latest()->value) : std::nullopt;
-    const double tolerance = m_model ? m_model->window().alignmentSeconds() : 60;
-    const auto near = first.value(*m_hoverDate, tolerance);
-    return near ? std::optional(near->value) : std::nullopt;
+    return valueOf(m_series.constFirst());
 }
 
 void PanelCard::setOnScreen(bool onScreen)
@@ -214,12 +219,38 @@ void PanelCard::updateSummary()
     }
 }
 
+std::optional<double> PanelCard::valueOf(const Series &series) const
+{
+    if (!m_hoverDate)
+        return series.latest() ? std::optional(series.latest()->value) : std::nullopt;
+    const double tolerance = m_model ? m_model->window().alignmentSeconds() : 60;
+    const auto near = series.value(*m_hoverDate, tolerance);
+    return near ? std::optional(near->value) : std::nullopt;
+}
+
 void PanelCard::refresh()
 {
     const auto value = shownValue();
-    m_value->setVisible(value.has_value());
-    if (value)
+    // The row keeps its height and place whatever it shows, so the chart below never jumps.
+    if (value) {
         m_value->setText(format(m_panel.unit, *value));
+        Theme::setTextColor(m_value, Theme::primaryText(this));
+    } else if (m_hoverDate && !m_series.isEmpty()) {
+        m_value->setText(QStringLiteral("No value here"));
+        Theme::setTextColor(m_value, Theme::secondaryText(this));
+    } else {
+        m_value->clear();
+    }
+    m_time->setText(m_hoverDate ? QLocale().toString(m_hoverDate->toLocalTime(), m_chart->axisLabelFormat() == u"ddd d"
+                                                                                   ? QLocale().dateTimeFormat(QLocale::ShortFormat)
+                                                                                   : m_chart->axisLabelFormat())
+                                : QString());
+    QStringList legend;
+    for (const auto &one : m_series) {
+        const auto own = valueOf(one);
+        legend.append(own ? format(m_panel.unit, *own) : QStringLiteral("—"));
+    }
+    m_chart->setLegendValues(legend);
     // The read-out a screen reader gives for the instant under the pointer or keyboard cursor.
     if (m_hoverDate)
         m_chart->setReadout(Accessibility::spokenInstant(*m_hoverDate) + QStringLiteral(": ")

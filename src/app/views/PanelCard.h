@@ -53,6 +53,8 @@ private:
     void reloadIfKeyChanged();
     QCoro::Task<void> load(CancelToken cancel);
     void refresh();
+    // A series' value at the hovered instant (within the window's step), or its latest.
+    std::optional<double> valueOf(const Series &series) const;
     // Rewritten when the data changes; announced only when the card's state changes (loading,
     // data, no data, error), not on every reload of the sliding window.
     void updateSummary();
@@ -73,6 +75,7 @@ private:
 
     QLabel *m_title;
     QLabel *m_value;
+    QLabel *m_time;
     QStackedLayout *m_area;
     MetricChart *m_chart;
     QLabel *m_message;

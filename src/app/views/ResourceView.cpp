@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "Icons.h"
+#include "MetricChart.h"
 #include "PanelCard.h"
 #include "Templates.h"
 #include "Theme.h"
@@ -66,6 +67,15 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("cardGrid"));
     for (const auto &panel : Templates::panels(m_resource))
         m_cards.append(new PanelCard(model, m_resource, panel, m_grid));
+    // One crosshair for the resource: the instant hovered (or chosen from the keyboard) on any
+    // card is shown on every card, and leaving clears them all. A chart told an instant it already
+    // shows stays quiet, so the cards do not echo one another.
+    for (auto *source : std::as_const(m_cards)) {
+        connect(source->chart(), &MetricChart::hoverDateChanged, this, [this](std::optional<QDateTime> date) {
+            for (auto *card : std::as_const(m_cards))
+                card->chart()->setHoverDate(date);
+        });
+    }
     column->addWidget(m_grid);
     column->addStretch(1);
     setWidget(content);
