@@ -1,6 +1,7 @@
 #include "ChartMath.h"
 #include "MetricChart.h"
 #include "Theme.h"
+#include "WindowPreset.h"
 
 #include <QLocale>
 #include <QSet>
@@ -13,6 +14,7 @@
 using namespace nbr;
 
 Q_DECLARE_METATYPE(nbr::MetricUnit)
+Q_DECLARE_METATYPE(nbr::WindowPreset)
 
 namespace {
 const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
@@ -182,6 +184,50 @@ private Q_SLOTS:
                 near = near || label(candidate) == label(mark);
             QVERIFY(near);
             QVERIFY(mark <= top * (1 + 1e-9));
+        }
+    }
+
+    // On a card-sized chart, for every preset, time labels never touch one another or the value
+    // labels, there are at least two, and a range across a month names the month.
+    void timeLabelsNeverOverlap_data()
+    {
+        QTest::addColumn<WindowPreset>("preset");
+        QTest::addColumn<int>("width");
+        for (const auto preset : allCases<WindowPreset>()) {
+            QTest::newRow(qPrintable(rawValue(preset) + QStringLiteral(" at 390"))) << preset << 390;
+            QTest::newRow(qPrintable(rawValue(preset) + QStringLiteral(" at 900"))) << preset << 900;
+        }
+    }
+
+    void timeLabelsNeverOverlap()
+    {
+        QFETCH(WindowPreset, preset);
+        QFETCH(int, width);
+        // The end of a month: 7 and 30 days both cross into it.
+        const QDateTime end(QDate(2026, 12, 3), QTime(12, 0), Qt::UTC);
+        const TimeWindow window = nbr::window(preset, end);
+        MetricChart chart;
+        chart.resize(width, 150);
+        chart.setData({line(QStringLiteral("a"), {0, 12.5, 40})}, MetricUnit::perSecond, window);
+        const auto labels = chart.timeLabels();
+        QList<QRectF> shown;
+        for (const auto &label : labels) {
+            if (!label.area.isEmpty())
+                shown.append(label.area);
+        }
+        QVERIFY2(shown.size() >= 2, qPrintable(QString::number(shown.size())));
+        const QRectF plot = chart.plotArea();
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY(shown[i].left() >= plot.left() - 2); // clear of the value labels
+            QVERIFY(shown[i].right() <= width);
+            if (i > 0)
+                QVERIFY(shown[i].left() > shown[i - 1].right());
+        }
+        if (window.duration() > 172800) {
+            bool namesMonth = false;
+            for (const auto &label : labels)
+                namesMonth = namesMonth || label.text.contains(QLocale().monthName(12, QLocale::ShortFormat));
+            QVERIFY(namesMonth);
         }
     }
 

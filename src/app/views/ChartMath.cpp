@@ -132,15 +132,37 @@ QList<double> labelledValueMarks(double top, const std::function<QString(double)
     return {0, top};
 }
 
+namespace {
+constexpr std::array<qint64, 15> timeSteps{
+    60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800, 1209600};
+}
+
 QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int count)
 {
-    QList<QDateTime> marks;
     const double length = window.duration();
     if (!(length > 0) || count < 1)
+        return {};
+    return timeMarksEvery(window, zone, closestStep<qint64>(timeSteps, length, count));
+}
+
+QList<QDateTime> timeMarksAtMost(const TimeWindow &window, const QTimeZone &zone, int maxCount)
+{
+    const double length = window.duration();
+    if (!(length > 0) || maxCount < 1)
+        return {};
+    // The finest round step that cannot give more marks than fit.
+    for (const qint64 step : timeSteps) {
+        if (std::floor(length / double(step)) + 1 <= maxCount)
+            return timeMarksEvery(window, zone, step);
+    }
+    return timeMarksEvery(window, zone, timeSteps.back());
+}
+
+QList<QDateTime> timeMarksEvery(const TimeWindow &window, const QTimeZone &zone, qint64 step)
+{
+    QList<QDateTime> marks;
+    if (!(window.duration() > 0) || step < 1)
         return marks;
-    constexpr std::array<qint64, 14> steps{
-        60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400, 172800, 604800};
-    const qint64 step = closestStep<qint64>(steps, length, count);
     // Round to the step in local time, so that marks fall on local midnights and hours.
     const QDateTime localStart = window.start.toTimeZone(zone);
     const qint64 offset = localStart.offsetFromUtc();

@@ -136,6 +136,49 @@ double MetricChart::valueLabelWidth() const
     return *m_valueLabelWidth;
 }
 
+QList<MetricChart::TimeLabel> MetricChart::timeLabels() const
+{
+    QList<TimeLabel> labels;
+    const QRectF plot = plotArea();
+    if (plot.isEmpty())
+        return labels;
+    const QFontMetricsF metrics(Theme::caption(this));
+    const QLocale locale;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QString dayFormat = axisLabelFormat();
+    const bool days = m_window.duration() > 172800;
+    // Where the range crosses a month, the first label of each month names it.
+    const bool crossesMonth = days
+        && m_window.start.toTimeZone(zone).date().month() != m_window.end.toTimeZone(zone).date().month();
+    const QString monthFormat = QStringLiteral("MMM d");
+    // As many marks as the widest label allows, with room between them.
+    const QDateTime sample = m_window.end.toTimeZone(zone);
+    const double widest = std::max(metrics.horizontalAdvance(locale.toString(sample, dayFormat)),
+        crossesMonth ? metrics.horizontalAdvance(locale.toString(sample, monthFormat)) : 0.0);
+    const double span = plot.width() - leadingInset - trailingInset;
+    const int fit = std::max(2, int(span / (widest + 16)));
+    int previousMonth = 0;
+    // The value labels end 6 points left of the plot; the origin's sits just above the time labels.
+    double previousRight = plot.left() - 6;
+    for (const auto &mark : ChartMath::timeMarksAtMost(m_window, zone, std::min(fit, 5))) {
+        const QDate date = mark.toTimeZone(zone).date();
+        const bool namesMonth = crossesMonth && date.month() != previousMonth;
+        previousMonth = date.month();
+        TimeLabel label{mark, locale.toString(mark.toTimeZone(zone), namesMonth ? monthFormat : dayFormat), {}};
+        const double width = metrics.horizontalAdvance(label.text);
+        const double x = xOf(mark, plot);
+        const QRectF area(x - width / 2, plot.bottom() + 2, width, metrics.height());
+        // A label that would run into the value labels, its neighbour or off the chart is left out;
+        // its grid line stays.
+        if (area.left() >= previousRight + 4 && area.right() <= double(this->width())) {
+            label.area = area;
+            previousRight = area.right();
+        }
+        labels.append(label);
+    }
+    return labels;
+}
+
 void MetricChart::changeEvent(QEvent *event)
 {
     // Label widths and colours follow the font and palette.
@@ -337,17 +380,14 @@ void MetricChart::paintEvent(QPaintEvent *)
 
     // Time axis: grid lines and labels below.
     grid.setAlphaF(0.12f);
-    const QLocale locale;
-    const QString timeFormat = axisLabelFormat();
-    for (const auto &mark : ChartMath::timeMarks(m_window, QTimeZone::systemTimeZone())) {
-        const double x = xOf(mark, plot);
+    for (const auto &label : timeLabels()) {
+        const double x = xOf(label.instant, plot);
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        if (label.area.isEmpty())
+            continue;
         painter.setPen(Theme::secondaryText(this));
-        const QString text = locale.toString(mark.toLocalTime(), timeFormat);
-        const double textWidth = metrics.horizontalAdvance(text);
-        painter.drawText(
-            QRectF(x - textWidth / 2, plot.bottom() + 2, textWidth, metrics.height()), Qt::AlignCenter, text);
+        painter.drawText(label.area, Qt::AlignCenter, label.text);
     }
 
     // Lines, then point symbols for series with only a few points.

@@ -37,6 +37,14 @@ public:
     // The instant the time scale maps a horizontal position to, clamped to the plot.
     QDateTime dateAt(double x) const;
     QString axisLabelFormat() const;
+    // The time axis as drawn: each mark's instant, text and the rectangle its label takes (empty
+    // for a mark whose label was left out so labels never touch each other or the value labels).
+    struct TimeLabel {
+        QDateTime instant;
+        QString text;
+        QRectF area;
+    };
+    QList<TimeLabel> timeLabels() const;
 
     // What assistive technologies read: the card's summary of the data, and the read-out at the
     // instant under the pointer or the keyboard's cursor. A changed read-out is announced while
