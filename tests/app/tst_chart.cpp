@@ -178,11 +178,13 @@ private Q_SLOTS:
         for (const double mark : marks) {
             if (whole)
                 QCOMPARE(mark, std::floor(mark));
-            // The text stands for a value within half a step of its mark.
-            bool near = false;
-            for (const double candidate : {mark - step / 2, mark, mark + step / 2})
-                near = near || label(candidate) == label(mark);
-            QVERIFY(near);
+            // The text stands for its mark, not for a neighbour half a step away nor for a rounding
+            // edge (0.025 shown as "0.03").
+            QVERIFY(label(mark - step / 2) != label(mark) || mark == 0);
+            if (!whole) {
+                QCOMPARE(label(mark * (1 + 1e-6)), label(mark));
+                QCOMPARE(label(mark * (1 - 1e-6)), label(mark));
+            }
             QVERIFY(mark <= top * (1 + 1e-9));
         }
     }

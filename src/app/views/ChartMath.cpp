@@ -1,6 +1,7 @@
 #include "ChartMath.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <array>
@@ -111,6 +112,16 @@ QList<double> valueMarks(double top, int count)
     return marks;
 }
 
+namespace {
+// "5.0" and "5", "1.50 s" and "1.5 s" read as the same number.
+QString withoutTrailingZeros(QString text)
+{
+    static const QRegularExpression zeros(QStringLiteral("(\\.\\d*?)0+(?!\\d)"));
+    static const QRegularExpression bareDot(QStringLiteral("\\.(?!\\d)"));
+    return text.replace(zeros, QStringLiteral("\\1")).replace(bareDot, QString());
+}
+} // namespace
+
 QList<double> labelledValueMarks(double top, const std::function<QString(double)> &label, bool whole, int count)
 {
     if (!(top > 0) || !std::isfinite(top) || count < 1)
@@ -122,11 +133,19 @@ QList<double> labelledValueMarks(double top, const std::function<QString(double)
         const auto marks = marksAt(step, top);
         if (marks.size() < 2)
             break;
-        // A coarser step where the unit's text cannot tell two marks apart.
+        // A coarser step where the unit's text cannot tell two marks apart, or where a mark sits on
+        // a rounding edge of its text (0.025 printed "0.03" next to 0.05 reads as uneven spacing):
+        // each text must stand for its mark and for values a hair either side of it.
         QSet<QString> texts;
-        for (const double mark : marks)
-            texts.insert(label(mark));
-        if (texts.size() == marks.size())
+        bool steady = true;
+        for (const double mark : marks) {
+            const QString text = label(mark);
+            texts.insert(text);
+            const QString reading = withoutTrailingZeros(text);
+            steady = steady && withoutTrailingZeros(label(mark * (1 - 1e-6))) == reading
+                && withoutTrailingZeros(label(mark * (1 + 1e-6))) == reading;
+        }
+        if (steady && texts.size() == marks.size())
             return marks;
     }
     return {0, top};

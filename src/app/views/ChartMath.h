@@ -17,8 +17,9 @@ double yMax(const QList<Series> &series);
 QString xFormat(const TimeWindow &window, const QLocale &locale);
 // About `count` round values from 0 to top (1, 2, 2.5 or 5 times a power of ten apart).
 QList<double> valueMarks(double top, int count = 3);
-// Round marks from 0 to top whose texts by `label` are all different (a coarser step where the
-// unit's formatting would print two marks alike); whole steps only when `whole`. About `count`.
+// Round marks from 0 to top whose texts by `label` are all different and each exactly its mark's
+// (a coarser step where the unit's formatting would print two alike or round a mark); whole steps
+// only when `whole`. About `count`.
 QList<double> labelledValueMarks(
     double top, const std::function<QString(double)> &label, bool whole = false, int count = 3);
 // About `count` round instants within the window (whole minutes, hours or days).
