@@ -2,6 +2,8 @@
 #include "MainWindow.h"
 #include "MetricChart.h"
 #include "ModelFixture.h"
+#include "NoteLabel.h"
+#include "Theme.h"
 #include "PanelCard.h"
 #include "ResourceView.h"
 #include "Rfc3339.h"
@@ -36,8 +38,20 @@ QList<QTreeWidgetItem *> rowsOf(QTreeWidget *tree, SidebarView::RowKind kind)
 
 QString noteText(QTreeWidget *tree, QTreeWidgetItem *item)
 {
-    auto *label = qobject_cast<QLabel *>(tree->itemWidget(item, 0));
-    return label ? label->text() : QString();
+    auto *label = qobject_cast<NoteLabel *>(tree->itemWidget(item, 0));
+    return label ? label->fullText() : QString();
+}
+
+// The darkest colour a widget paints: its text, on a light background.
+QColor paintedTextColor(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    QColor darkest = Qt::white;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() < darkest.lightness())
+                darkest = QColor(image.pixel(x, y));
+    return darkest;
 }
 
 QJsonObject pointsPage(const QList<std::pair<QString, double>> &points)
@@ -189,6 +203,79 @@ private Q_SLOTS:
         QVERIFY(rowsOf(tree, SidebarView::ProjectRow).isEmpty());
     }
 
+    // Notes paint in the secondary colour and "demo" in the tertiary one (the colour on screen, not
+    // the one set); a long error wraps at words to four lines ending in "…", with the whole text in
+    // its tooltip, and its row grows and shrinks with the sidebar's width.
+    void sidebarNoteLook()
+    {
+        const QString longError = QStringLiteral(
+            "Google answered 403: Permission monitoring.timeSeries.list denied on resource (or it may not exist). "
+            "Ask the project's owner for the Monitoring Viewer role, then look for resources again. This text goes on "
+            "long enough to need more than four lines in any sidebar narrower than a whole screen.");
+        auto model = realProject(
+            [&](const RecordedRequest &) { return FakeResponse::googleError(403, longError.mid(21)); });
+        model->addDemoProject();
+        SidebarView sidebar(model.get());
+        sidebar.resize(260, 600);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        model->start();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        auto *tree = sidebar.tree();
+        const auto errors = rowsOf(tree, SidebarView::ErrorNoteRow);
+        QCOMPARE(errors.size(), 1);
+        auto *note = qobject_cast<NoteLabel *>(tree->itemWidget(errors.constFirst(), 0));
+        QTRY_VERIFY(note->isElided());
+        QCOMPARE(note->fullText(), longError);
+        QCOMPARE(note->toolTip(), longError);
+        QCOMPARE(note->text().count(u'\n'), 3);
+        QVERIFY(note->text().endsWith(QChar(0x2026)));
+        QVERIFY(!note->text().contains(QStringLiteral("Permissio\n"))); // broken at words
+        const int narrowHeight = tree->visualItemRect(errors.constFirst()).height();
+
+        const QColor secondary = Theme::secondaryText(&sidebar);
+        const QColor painted = paintedTextColor(note);
+        QVERIFY2(std::abs(painted.lightness() - secondary.lightness()) < 16,
+            qPrintable(painted.name() + u' ' + secondary.name()));
+        QVERIFY(painted.lightness() > Theme::primaryText(&sidebar).lightness() + 40);
+        auto *demo = sidebar.findChild<QLabel *>(QStringLiteral("demoMark"));
+        QVERIFY(paintedTextColor(demo).lightness() > painted.lightness());
+
+        // A wider sidebar: fewer lines, a shorter row.
+        sidebar.resize(700, 600);
+        QTRY_VERIFY(tree->visualItemRect(errors.constFirst()).height() < narrowHeight);
+    }
+
+    // Only resource rows are ever current: arrowing onto a group or a project header, or clicking
+    // a note, leaves the shown resource highlighted; clicking a group opens it.
+    void highlightStaysOnTheShownResource()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        SidebarView sidebar(model.get());
+        sidebar.resize(260, 600);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto *tree = sidebar.tree();
+        const auto selected = [&] {
+            const auto items = tree->selectedItems();
+            return items.size() == 1 ? items.constFirst()->data(0, SidebarView::ResourceIDRole).toString() : QString();
+        };
+        QCOMPARE(selected(), *model->selection());
+        tree->setFocus();
+        tree->setCurrentItem(tree->selectedItems().constFirst());
+        QTest::keyClick(tree, Qt::Key_Up); // onto the "Cloud Run" group
+        QTRY_COMPARE(selected(), *model->selection());
+        QTest::keyClick(tree, Qt::Key_Home); // onto the project header
+        QTRY_COMPARE(selected(), *model->selection());
+        auto *databases = rowsOf(tree, SidebarView::GroupRow)[1];
+        QVERIFY(!databases->isExpanded());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(databases).center());
+        QVERIFY(databases->isExpanded());
+        QTRY_COMPARE(selected(), *model->selection());
+    }
+
     void sidebarNotes()
     {
         auto model = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
@@ -244,8 +331,8 @@ private Q_SLOTS:
         const auto notes = rowsOf(sidebar.tree(), SidebarView::BillingNoteRow);
         QCOMPARE(notes.size(), shown ? 1 : 0);
         if (shown) {
-            auto *label = qobject_cast<QLabel *>(sidebar.tree()->itemWidget(notes.constFirst(), 0));
-            QCOMPARE(label->text(), SidebarView::billingNote);
+            auto *label = qobject_cast<NoteLabel *>(sidebar.tree()->itemWidget(notes.constFirst(), 0));
+            QCOMPARE(label->fullText(), SidebarView::billingNote);
             QCOMPARE(label->toolTip(), SidebarView::billingTooltip);
         }
     }

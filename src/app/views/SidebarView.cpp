@@ -1,5 +1,7 @@
 #include "SidebarView.h"
 
+#include "NoteLabel.h"
+
 #include "AppModel.h"
 #include "Icons.h"
 #include "Spinner.h"
@@ -10,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,13 +40,6 @@ QString billingTitle(ReadBilling billing)
     return {};
 }
 
-QLabel *noteLabel(const QString &text, int maxLines, QWidget *parent)
-{
-    auto *label = Theme::secondaryLabel(text, parent, true);
-    label->setMaximumHeight(QFontMetrics(label->font()).lineSpacing() * maxLines + 2);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 } // namespace
 
 SidebarView::SidebarView(AppModel *model, QWidget *parent)
@@ -97,8 +94,30 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
         if (!m_rebuilding && item->data(0, RowKindRole).toInt() == GroupRow)
             m_expandedGroups.remove(item->data(0, ResourceIDRole).toString());
     });
+    // Only resource rows are ever current: moving onto a group or a note hands the keyboard on
+    // (a group opens or closes with the arrow keys as usual) and the selected resource keeps its
+    // highlight, so the sidebar always shows what the detail shows.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        // The view clears the selection right after moving the current row: restore it after that.
+        if (!m_rebuilding && current && current->data(0, RowKindRole).toInt() != ResourceRow)
+            QMetaObject::invokeMethod(this, &SidebarView::showSelection, Qt::QueuedConnection);
+    });
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (item->data(0, RowKindRole).toInt() == GroupRow)
+            item->setExpanded(!item->isExpanded());
+    });
+    m_tree->viewport()->installEventFilter(this);
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         auto *item = m_tree->itemAt(at);
+        if (item && item->data(0, RowKindRole).toInt() == ErrorNoteRow) {
+            auto *menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            const QString text = item->data(0, NoteTextRole).toString();
+            connect(menu->addAction(QStringLiteral("Copy error")), &QAction::triggered, this,
+                [text] { QGuiApplication::clipboard()->setText(text); });
+            menu->popup(m_tree->viewport()->mapToGlobal(at));
+            return;
+        }
         if (!item || item->data(0, RowKindRole).toInt() != ProjectRow)
             return;
         auto *menu = projectMenu(item->data(0, ProjectIDRole).toString(), this);
@@ -186,6 +205,7 @@ void SidebarView::rebuild()
         if (entry.isDemo()) {
             auto *demo = new QLabel(QStringLiteral("demo"), header);
             demo->setObjectName(QStringLiteral("demoMark"));
+            demo->setFont(Theme::caption(this));
             Theme::setTextColor(demo, Theme::tertiaryText(this));
             row->addWidget(demo);
         }
@@ -203,9 +223,11 @@ void SidebarView::rebuild()
             item->setFlags(Qt::ItemIsEnabled);
             item->setData(0, RowKindRole, kind);
             item->setData(0, Qt::AccessibleTextRole, QString(QStringLiteral("Note: ") + text));
-            auto *label = noteLabel(text, maxLines, m_tree);
-            label->setToolTip(tooltip);
-            item->setSizeHint(0, QSize(0, std::min(label->maximumHeight(), label->heightForWidth(180) + 4)));
+            item->setData(0, NoteTextRole, text);
+            auto *label = new NoteLabel(text, maxLines, m_tree);
+            label->setObjectName(QStringLiteral("note"));
+            if (!tooltip.isEmpty())
+                label->setToolTip(tooltip);
             m_tree->setItemWidget(item, 0, label);
         };
         if (entry.isFallenBack(now))
@@ -247,8 +269,39 @@ void SidebarView::rebuild()
         section->setExpanded(true);
     }
     m_rebuilding = false;
+    fitNoteRows();
     showSelection();
     m_tree->verticalScrollBar()->setValue(scrolled);
+}
+
+void SidebarView::fitNoteRows()
+{
+    // A note's row is as tall as its text at the width it really has.
+    bool changed = false;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        auto *note = qobject_cast<NoteLabel *>(m_tree->itemWidget(*it, 0));
+        if (!note)
+            continue;
+        // The viewport's width less the row's indentation (item rectangles follow a resize later).
+        int depth = 0;
+        for (auto *parent = (*it)->parent(); parent; parent = parent->parent())
+            ++depth;
+        const int width = m_tree->viewport()->width() - depth * m_tree->indentation();
+        const QSize hint(0, note->heightForWidth(std::max(60, width)) + 4);
+        if ((*it)->sizeHint(0) != hint) {
+            (*it)->setSizeHint(0, hint);
+            changed = true;
+        }
+    }
+    if (changed)
+        m_tree->doItemsLayout();
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
+        fitNoteRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::showSelection()

@@ -19,7 +19,7 @@ class SidebarView : public QWidget
     Q_OBJECT
 public:
     // Item roles for tests and the selection.
-    enum Role { ResourceIDRole = Qt::UserRole + 1, ProjectIDRole, RowKindRole };
+    enum Role { ResourceIDRole = Qt::UserRole + 1, ProjectIDRole, RowKindRole, NoteTextRole };
     enum RowKind { ProjectRow, BillingNoteRow, ErrorNoteRow, EmptyNoteRow, GroupRow, ResourceRow };
 
     explicit SidebarView(AppModel *model, QWidget *parent = nullptr);
@@ -36,8 +36,12 @@ public:
 Q_SIGNALS:
     void addProjectRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showSelection();
+    void fitNoteRows();
     // What the list shows, in one text: rebuilding is skipped when it has not changed (the clock
     // ticks every 30 seconds, and a rebuild would reset the user's scrolling).
     QString contentSignature() const;

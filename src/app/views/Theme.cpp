@@ -82,8 +82,11 @@ QColor destructive()
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
+    // A label paints with its foreground role, which is Text inside an item view's viewport and
+    // WindowText elsewhere: set both, so the colour is the one painted wherever the label sits.
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
 }
 
