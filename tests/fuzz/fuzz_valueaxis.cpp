@@ -2,6 +2,9 @@
 // rising marks from zero, computed in bounded time.
 #include "ChartMath.h"
 #include "FuzzCheck.h"
+#include "MetricUnit.h"
+
+#include <QSet>
 
 #include <cmath>
 #include <cstring>
@@ -25,5 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(marks.constFirst() == 0);
     for (qsizetype i = 1; i < marks.size(); ++i)
         FUZZ_CHECK(std::isfinite(marks[i]) && marks[i] > marks[i - 1] && marks[i] <= top * (1 + 1e-9));
+    // The axis the chart draws: marks whose texts differ, whole marks for whole counts.
+    bool whole = true;
+    for (const auto &point : series.points)
+        whole = whole && (!std::isfinite(point.value) || point.value == std::floor(point.value));
+    for (const auto unit : {nbr::MetricUnit::count, nbr::MetricUnit::perSecond, nbr::MetricUnit::milliseconds,
+             nbr::MetricUnit::bytes}) {
+        const auto label = [unit](double value) { return nbr::format(unit, value); };
+        const bool wholeMarks = whole && unit == nbr::MetricUnit::count;
+        const auto labelled = nbr::ChartMath::labelledValueMarks(top, label, wholeMarks);
+        FUZZ_CHECK(labelled.size() >= 2 && labelled.size() <= 12);
+        for (qsizetype i = 1; i < labelled.size(); ++i)
+            FUZZ_CHECK(std::isfinite(labelled[i]) && labelled[i] > labelled[i - 1]);
+        if (labelled.size() > 2 || labelled[1] != top) { // {0, top} is the last resort
+            QSet<QString> texts;
+            for (const double mark : labelled)
+                texts.insert(label(mark));
+            FUZZ_CHECK(texts.size() == labelled.size());
+        }
+    }
     return 0;
 }

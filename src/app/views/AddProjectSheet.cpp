@@ -223,7 +223,8 @@ void AddProjectSheet::updateForm()
     const auto error = m_model->signInError();
     m_signInError->setText(error.value_or(QString()));
     m_signInError->setVisible(error.has_value());
-    // Exactly 460 wide; the height follows the shown content.
+    // Exactly 460 wide; the height follows the shown content, shrinking too when a hint goes.
+    layout()->invalidate();
     layout()->activate();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(sheetWidth) : sizeHint().height();
     setFixedSize(sheetWidth, height);

@@ -34,7 +34,11 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
     setWindowTitle(m_resource.name);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar only when the cards do not fit.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Not a tab stop of its own (it could show no focus): the charts are, and the page scrolls to
+    // whichever has the focus.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *content = new QWidget(this);
