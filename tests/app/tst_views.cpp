@@ -198,8 +198,16 @@ private Q_SLOTS:
         for (auto *action : menu->actions())
             items.append(action->text());
         QCOMPARE(items, (QStringList{"Look for resources again", "", "Remove project"}));
-        menu->findChild<QAction *>(QStringLiteral("remove"))->trigger();
-        QVERIFY(model->workspace().projects.isEmpty());
+        // "Remove project" is drawn in the destructive colour, and a click on it removes.
+        menu->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        auto *removeLabel = menu->findChild<QLabel *>(QStringLiteral("removeLabel"));
+        QVERIFY(removeLabel && removeLabel->isVisible());
+        QCOMPARE(removeLabel->palette().color(removeLabel->foregroundRole()), Theme::destructive());
+        const QPoint at = removeLabel->mapTo(menu.get(), removeLabel->rect().center());
+        QTest::mouseMove(menu.get(), at);
+        QTest::mouseClick(menu.get(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY(model->workspace().projects.isEmpty());
         QVERIFY(rowsOf(tree, SidebarView::ProjectRow).isEmpty());
     }
 

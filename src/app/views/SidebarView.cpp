@@ -14,7 +14,9 @@
 #include <QScrollBar>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStyle>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -155,8 +157,19 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
         }
     }
     menu->addSeparator();
-    auto *remove = menu->addAction(QStringLiteral("Remove project"));
+    // Removing is the one destructive command: drawn in the destructive colour. The label lets
+    // clicks and Return through to the menu, which triggers the action as for any other item.
+    auto *remove = new QWidgetAction(menu);
+    remove->setText(QStringLiteral("Remove project"));
     remove->setObjectName(QStringLiteral("remove"));
+    auto *label = new QLabel(remove->text(), menu);
+    label->setObjectName(QStringLiteral("removeLabel"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_MenuHMargin) + 28, 4, 24, 4);
+    Theme::setTextColor(label, Theme::destructive());
+    label->setAccessibleName(remove->text());
+    remove->setDefaultWidget(label);
+    menu->addAction(remove);
     connect(remove, &QAction::triggered, m_model, [model = m_model, projectID] { model->removeProject(projectID); });
     return menu;
 }
