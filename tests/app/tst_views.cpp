@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -456,6 +457,15 @@ private Q_SLOTS:
         QCOMPARE(card->chart()->legendValues(), (QStringList{format(MetricUnit::milliseconds, p95.latest()->value),
                                                     format(MetricUnit::milliseconds, p50.latest()->value)}));
         const QPoint chartAt = card->chart()->mapTo(card.get(), QPoint(0, 0));
+        // Title and value stand on one baseline.
+        const auto baseline = [&](QLabel *label) {
+            const QFontMetrics metrics(label->font());
+            const QRect text = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                QSize(metrics.horizontalAdvance(label->text()), metrics.height()), label->contentsRect());
+            return label->mapTo(card.get(), text.topLeft()).y() + metrics.ascent();
+        };
+        QCOMPARE(baseline(card->findChild<QLabel *>(QStringLiteral("title"))),
+            baseline(card->findChild<QLabel *>(QStringLiteral("value"))));
         auto *value = card->findChild<QLabel *>(QStringLiteral("value"));
         auto *time = card->findChild<QLabel *>(QStringLiteral("time"));
         QVERIFY(time->text().isEmpty());

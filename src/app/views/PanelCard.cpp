@@ -48,12 +48,20 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     Theme::setTextColor(m_time, Theme::secondaryText(this));
     // Room for a value whether or not one is shown: the row never changes height.
     m_value->setMinimumHeight(QFontMetrics(m_value->font()).height());
-    titleRow->addWidget(m_title, 0, Qt::AlignBaseline);
+    // One baseline for the three: box layouts do not align baselines, so each label is pushed down
+    // from the row's top by the difference of its font's ascent from the value's.
+    const int valueAscent = QFontMetrics(m_value->font()).ascent();
+    for (auto *label : {m_title, m_time}) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(0, std::max(0, valueAscent - QFontMetrics(label->font()).ascent()), 0, 0);
+    }
+    m_value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    titleRow->addWidget(m_title, 0, Qt::AlignTop);
     titleRow->addSpacing(8);
     titleRow->addStretch(1);
-    titleRow->addWidget(m_time, 0, Qt::AlignBaseline);
+    titleRow->addWidget(m_time, 0, Qt::AlignTop);
     titleRow->addSpacing(6);
-    titleRow->addWidget(m_value, 0, Qt::AlignBaseline);
+    titleRow->addWidget(m_value, 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
     auto *area = new QWidget(this);
