@@ -4,6 +4,7 @@
 #include "WindowPreset.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTimeZone>
@@ -157,6 +158,7 @@ private Q_SLOTS:
         QTest::newRow("count 10.8") << 10.8 << MetricUnit::count << true;
         QTest::newRow("instances 1.08") << 1.08 << MetricUnit::count << true;
         QTest::newRow("latency 1.55 s") << 1550.0 << MetricUnit::milliseconds << false;
+        QTest::newRow("latency 1.38 s") << 1380.0 << MetricUnit::milliseconds << false;
         QTest::newRow("percent 108") << 108.0 << MetricUnit::percent << false;
         QTest::newRow("bytes 5.4 GB") << 5.4e9 << MetricUnit::bytes << false;
         QTest::newRow("seconds 130") << 130.0 << MetricUnit::seconds << false;
@@ -181,9 +183,19 @@ private Q_SLOTS:
             // The text stands for its mark, not for a neighbour half a step away nor for a rounding
             // edge (0.025 shown as "0.03").
             QVERIFY(label(mark - step / 2) != label(mark) || mark == 0);
-            if (!whole) {
-                QCOMPARE(label(mark * (1 + 1e-6)), label(mark));
-                QCOMPARE(label(mark * (1 - 1e-6)), label(mark));
+        }
+        // More than the two ends: a real scale, not the last resort.
+        QVERIFY(marks.size() >= 3 || marks.constLast() < top);
+        for (const double mark : marks) {
+            // Not on a rounding edge: a hair either side reads the same, unless the unit changes
+            // its scale there (999.9 ms is "1000 ms", 1000 ms "1.00 s").
+            for (const double nudged : {mark * (1 + 1e-6), mark * (1 - 1e-6)}) {
+                const QString a = label(nudged), b = label(mark);
+                const bool scaleChange = a.contains(u"ms") != b.contains(u"ms") || a.endsWith(u'k') != b.endsWith(u'k');
+                static const QRegularExpression number(QStringLiteral("^-?[0-9.]+"));
+                const auto numberIn = [](const QString &text) { return number.match(text).captured().toDouble(); };
+                if (!whole && !scaleChange && mark != 0)
+                    QVERIFY2(numberIn(a) == numberIn(b) && numberIn(b) > 0, qPrintable(a + u' ' + b));
             }
             QVERIFY(mark <= top * (1 + 1e-9));
         }

@@ -120,6 +120,17 @@ QString withoutTrailingZeros(QString text)
     static const QRegularExpression bareDot(QStringLiteral("\\.(?!\\d)"));
     return text.replace(zeros, QStringLiteral("\\1")).replace(bareDot, QString());
 }
+
+// Whether a value a hair from a mark reads like the mark. A change of scale ("1000 ms" beside
+// "1.00 s", "999" beside "1.0k") is the unit's own step, not a rounding edge.
+bool sameReading(const QString &nudged, const QString &mark)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9.]+"));
+    const auto suffix = [](QString text) { return text.remove(number); };
+    if (suffix(nudged) != suffix(mark))
+        return true;
+    return withoutTrailingZeros(nudged) == withoutTrailingZeros(mark);
+}
 } // namespace
 
 QList<double> labelledValueMarks(double top, const std::function<QString(double)> &label, bool whole, int count)
@@ -141,9 +152,8 @@ QList<double> labelledValueMarks(double top, const std::function<QString(double)
         for (const double mark : marks) {
             const QString text = label(mark);
             texts.insert(text);
-            const QString reading = withoutTrailingZeros(text);
-            steady = steady && withoutTrailingZeros(label(mark * (1 - 1e-6))) == reading
-                && withoutTrailingZeros(label(mark * (1 + 1e-6))) == reading;
+            steady = steady && sameReading(label(mark * (1 - 1e-6)), text)
+                && sameReading(label(mark * (1 + 1e-6)), text);
         }
         if (steady && texts.size() == marks.size())
             return marks;
