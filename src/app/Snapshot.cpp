@@ -5,8 +5,10 @@
 #include "MainWindow.h"
 #include "PanelCard.h"
 #include "ResourceView.h"
+#include "SidebarView.h"
 
 #include <QPixmap>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -15,6 +17,14 @@ namespace nbr::Snapshot {
 
 bool write(QWidget *widget, const QString &path)
 {
+    // The picture shows the sidebar from its top, with the selected row in view, whatever the
+    // style's scrolling did while the window filled.
+    if (auto *window = qobject_cast<MainWindow *>(widget)) {
+        auto *tree = window->content()->sidebar()->tree();
+        tree->scrollToTop();
+        if (const auto selected = tree->selectedItems(); !selected.isEmpty())
+            tree->scrollToItem(selected.constFirst(), QAbstractItemView::EnsureVisible);
+    }
     const QPixmap image = widget->grab();
     if (image.isNull() || !image.save(path, "PNG")) {
         std::fprintf(stderr, "nimbrel: could not write the snapshot to %s\n", qPrintable(path));
