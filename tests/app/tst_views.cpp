@@ -85,6 +85,17 @@ class TestViews : public QObject
         return f->makeModel();
     }
 
+    // A model with the demo project discovered and its first service selected (null if the
+    // discovery did not end).
+    std::unique_ptr<AppModel> demoModel()
+    {
+        auto model = f->makeModel();
+        model->addDemoProject();
+        if (!QTest::qWaitFor([&] { return model->discovering().isEmpty(); }, 5000))
+            return nullptr;
+        return model;
+    }
+
     static PanelCard *shownCard(AppModel *model, const Resource &resource, const char *panel)
     {
         auto *card = new PanelCard(model, resource, *Templates::panel(QString::fromLatin1(panel), resource));
@@ -259,9 +270,8 @@ private Q_SLOTS:
     // a note, leaves the shown resource highlighted; clicking a group opens it.
     void highlightStaysOnTheShownResource()
     {
-        auto model = f->makeModel();
-        model->addDemoProject();
-        QTRY_VERIFY(model->discovering().isEmpty());
+        auto model = demoModel();
+        QVERIFY(model);
         SidebarView sidebar(model.get());
         sidebar.resize(260, 600);
         sidebar.show();
@@ -391,9 +401,8 @@ private Q_SLOTS:
 
     void demoCardsLoadOncePerKey()
     {
-        auto model = f->makeModel();
-        model->addDemoProject();
-        QTRY_VERIFY(model->discovering().isEmpty());
+        auto model = demoModel();
+        QVERIFY(model);
         const auto checkout = *model->resource(*model->selection());
         std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.requests"));
         QTRY_VERIFY(!card->isLoading());
@@ -445,9 +454,8 @@ private Q_SLOTS:
     // the title row keeps its place whether or not a value is shown, and says when.
     void legendValuesAndSteadyTitleRow()
     {
-        auto model = f->makeModel();
-        model->addDemoProject();
-        QTRY_VERIFY(model->discovering().isEmpty());
+        auto model = demoModel();
+        QVERIFY(model);
         const auto checkout = *model->resource(*model->selection());
         std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.latency"));
         QTRY_VERIFY(!card->isLoading());
@@ -492,9 +500,8 @@ private Q_SLOTS:
     // Hovering one card shows the same instant on every card of the resource; leaving clears all.
     void sharedCrosshair()
     {
-        auto model = f->makeModel();
-        model->addDemoProject();
-        QTRY_VERIFY(model->discovering().isEmpty());
+        auto model = demoModel();
+        QVERIFY(model);
         ResourceView view(model.get(), *model->resource(*model->selection()));
         view.resize(1000, 900);
         view.show();
