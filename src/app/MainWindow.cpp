@@ -92,7 +92,8 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
             QStringLiteral("Nimbrel ") + QCoreApplication::applicationVersion()
                 + QStringLiteral("\nDashboards for Google Cloud projects."));
     });
-    if (updater) {
+    // Only a build with an update feed offers to check it.
+    if (updater && !updater->feedURL().isEmpty()) {
         auto *check = help->addAction(QStringLiteral("Check for Updates…"));
         check->setObjectName(QStringLiteral("checkForUpdates"));
         check->setMenuRole(QAction::ApplicationSpecificRole);

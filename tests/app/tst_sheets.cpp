@@ -1,6 +1,7 @@
 #include "AddProjectSheet.h"
 #include "FakeGoogle.h"
 #include "ModelFixture.h"
+#include "MainWindow.h"
 #include "SettingsView.h"
 #include "Updater.h"
 
@@ -315,6 +316,33 @@ private Q_SLOTS:
         QCOMPARE(result.message, message);
         if (result.kind == Updater::Result::Kind::available)
             QCOMPARE(result.downloadPage, QUrl(QStringLiteral("https://nimbrel.example/download/1.10")));
+    }
+
+    // A build without a feed shows no updates section and no "Check for Updates…" command.
+    void updatesOnlyWithAFeed_data()
+    {
+        QTest::addColumn<QUrl>("feed");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no feed") << QUrl() << false;
+        QTest::newRow("a feed") << QUrl(QStringLiteral("https://updates.example/appcast.xml")) << true;
+    }
+
+    void updatesOnlyWithAFeed()
+    {
+        QFETCH(QUrl, feed);
+        QFETCH(bool, offered);
+        qunsetenv("NBR_FEED_URL");
+        auto model = f->makeModel();
+        QNetworkAccessManager network;
+        Updater updater(&network, QStringLiteral("1.0"), feed, f->settings().get());
+        SettingsView settings(model.get(), &updater);
+        bool checkButton = false;
+        for (auto *button : settings.findChildren<QPushButton *>())
+            checkButton = checkButton || button->text() == u"Check for Updates…";
+        QCOMPARE(checkButton, offered);
+        MainWindow window(model.get(), &updater);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(window.findChild<QAction *>(QStringLiteral("checkForUpdates")) != nullptr, offered);
     }
 
     void feedAddress()

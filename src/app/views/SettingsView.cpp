@@ -97,7 +97,8 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
         });
     }
 
-    if (updater)
+    // A build without a feed has nothing to check: no updates section at all.
+    if (updater && !updater->feedURL().isEmpty())
         form->addWidget(makeUpdatesSection(updater));
     form->addStretch(1);
     scroll->setWidget(content);
