@@ -86,8 +86,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption demo(QStringLiteral("demo"),
         QStringLiteral("Show only the demo project; the saved workspace is neither read nor written."));
     const QCommandLineOption select(QStringLiteral("select"),
-        QStringLiteral("Select a resource, e.g. "
-                       "demo-shop-prod/cloudRun/checkout-api."),
+        QStringLiteral("Show a resource, <project>/<kind>/<name>, e.g. demo-shop-prod/cloudRun/checkout-api."),
         QStringLiteral("resource"));
     const QCommandLineOption preset(QStringLiteral("preset"),
         QStringLiteral("Time range: hour1, hours6, day1, days7, days30."), QStringLiteral("name"));
@@ -95,6 +94,40 @@ int main(int argc, char *argv[])
         QStringLiteral("size"), QStringLiteral("Window size for the snapshot, e.g. 1280x820."), QStringLiteral("WxH"));
     parser.addOptions({snapshot, demo, select, preset, size});
     parser.process(app);
+
+    // Options are checked before anything else starts: a wrong one gets one line and a non-zero
+    // exit, never a window.
+    const auto fail = [](const QString &line) {
+        std::fprintf(stderr, "nimbrel: %s\n", qPrintable(line));
+        return 2;
+    };
+    if (parser.isSet(select)) {
+        const auto pieces = parser.value(select).split(u'/');
+        if (pieces.size() != 3 || pieces[0].isEmpty() || pieces[2].isEmpty()
+            || !nbr::fromRawValue<nbr::ResourceKind>(pieces[1])) {
+            QStringList kinds;
+            for (const auto kind : nbr::allCases<nbr::ResourceKind>())
+                kinds.append(nbr::rawValue(kind));
+            return fail(QStringLiteral("--select wants <project>/<kind>/<name>, the kind one of ")
+                + kinds.join(QStringLiteral(", ")) + QStringLiteral(" (got \"") + parser.value(select)
+                + QStringLiteral("\")"));
+        }
+    }
+    if (parser.isSet(preset) && !nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset)))
+        return fail(QStringLiteral("unknown preset ") + parser.value(preset)
+            + QStringLiteral(" (hour1, hours6, day1, days7, days30)"));
+    if (parser.isSet(size)) {
+        const auto parts = parser.value(size).split(u'x');
+        bool wide = false, high = false;
+        const int width = parts.value(0).toInt(&wide), height = parts.value(1).toInt(&high);
+        if (parts.size() != 2 || !wide || !high || width < 900 || height < 560 || width > 16384 || height > 16384)
+            return fail(QStringLiteral("--size wants WxH of at least 900x560 (got \"") + parser.value(size)
+                + QStringLiteral("\")"));
+    }
+    if (!parser.isSet(snapshot) && parser.isSet(size))
+        return fail(QStringLiteral("--size goes with --snapshot"));
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument ") + parser.positionalArguments().constFirst());
 
     QNetworkAccessManager network;
     auto env = nbr::AppModel::Environment::standard(&network);
@@ -112,20 +145,11 @@ int main(int argc, char *argv[])
         options.path = parser.value(snapshot);
         if (parser.isSet(select))
             options.select = parser.value(select);
-        if (parser.isSet(preset)) {
+        if (parser.isSet(preset))
             options.preset = nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset));
-            if (!options.preset) {
-                std::fprintf(stderr, "nimbrel: unknown preset %s\n", qPrintable(parser.value(preset)));
-                return 2;
-            }
-        }
         if (parser.isSet(size)) {
             const auto parts = parser.value(size).split(u'x');
             options.size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
-            if (options.size.width() < 900 || options.size.height() < 560) {
-                std::fprintf(stderr, "nimbrel: --size must be at least 900x560\n");
-                return 2;
-            }
         }
         return runSnapshot(app, model, options);
     }
@@ -133,6 +157,11 @@ int main(int argc, char *argv[])
     QSettings settings;
     nbr::Updater updater(&network, QString::fromLatin1(nbr::BuildConfig::version),
         QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL)), &settings);
+    // The window opens on the range and resource asked for, if any.
+    if (parser.isSet(preset))
+        model.setPreset(*nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset)));
+    if (parser.isSet(select))
+        model.setSelection(parser.value(select));
     auto *window = new nbr::MainWindow(&model, &updater);
     window->show();
     if (updater.automaticChecks() && !updater.feedURL().isEmpty())

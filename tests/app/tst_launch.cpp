@@ -216,6 +216,48 @@ private Q_SLOTS:
         QVERIFY(requestsTo("/v3/").isEmpty());
     }
 
+    // Wrong options: one clear line on stderr and a non-zero exit, before any window or any
+    // request; --help and --version answer and exit 0.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QByteArray("Unknown option 'bogus'");
+        QTest::newRow("size 0x0") << QStringList{"--demo", "--snapshot", "x.png", "--size", "0x0"} << 2
+                                  << QByteArray("nimbrel: --size wants WxH of at least 900x560 (got \"0x0\")");
+        QTest::newRow("size not a size") << QStringList{"--demo", "--snapshot", "x.png", "--size", "big"} << 2
+                                         << QByteArray("nimbrel: --size wants WxH");
+        QTest::newRow("size without snapshot") << QStringList{"--size", "1000x700"} << 2
+                                               << QByteArray("nimbrel: --size goes with --snapshot");
+        QTest::newRow("unknown preset") << QStringList{"--demo", "--preset", "weekly"} << 2
+                                        << QByteArray("nimbrel: unknown preset weekly");
+        QTest::newRow("select without kind") << QStringList{"--demo", "--select", "demo-shop-prod"} << 2
+                                             << QByteArray("nimbrel: --select wants <project>/<kind>/<name>");
+        QTest::newRow("select of an unknown kind") << QStringList{"--demo", "--select", "p/rocket/x"} << 2
+                                                   << QByteArray("the kind one of cloudRun, cloudSQL");
+        QTest::newRow("stray argument") << QStringList{"--demo", "extra"} << 2
+                                        << QByteArray("nimbrel: unexpected argument extra");
+        QTest::newRow("missing demo resource") << QStringList{"--demo", "--snapshot", "SNAP", "--select",
+            "demo-shop-prod/cloudRun/nope"} << 1 << QByteArray("nimbrel: no resource demo-shop-prod/cloudRun/nope");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--snapshot <file>");
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Nimbrel ");
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QByteArray, says);
+        arguments.replaceInStrings(QStringLiteral("SNAP"), home("snap.png"));
+        const auto run = launch(arguments, {}, false);
+        QCOMPARE(run.exitCode, status);
+        QVERIFY2((status == 0 ? run.out : run.err).contains(says), QByteArray(run.out + run.err).constData());
+        if (status == 2)
+            QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY(m_google->requests().isEmpty());
+    }
+
     // No Secret Service to answer: what needs the client shows why it cannot have it, instead of
     // sending Google an empty secret.
     void unreadableKeychainIsShown()
