@@ -18,6 +18,8 @@
 #include <QMessageBox>
 
 #include <QMenuBar>
+#include <QSettings>
+#include <QSplitter>
 #include <QToolBar>
 
 namespace nbr {
@@ -116,6 +118,40 @@ void MainWindow::showAddProjectSheet()
 void MainWindow::showSettings()
 {
     SettingsView::showShared(m_model, m_updater);
+}
+
+namespace {
+const QString geometryKey = QStringLiteral("window/geometry");
+const QString splitKey = QStringLiteral("window/sidebar");
+} // namespace
+
+void MainWindow::setStateStore(QSettings *store)
+{
+    m_stateStore = store;
+    if (!store)
+        return;
+    // restoreGeometry puts a window whose screen is gone back on a visible one.
+    if (const auto geometry = store->value(geometryKey).toByteArray(); !geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (auto *split = m_content->findChild<QSplitter *>(QStringLiteral("split"))) {
+        if (const auto sizes = store->value(splitKey).toByteArray(); !sizes.isEmpty())
+            split->restoreState(sizes);
+    }
+}
+
+void MainWindow::saveState() const
+{
+    if (!m_stateStore)
+        return;
+    m_stateStore->setValue(geometryKey, saveGeometry());
+    if (auto *split = m_content->findChild<QSplitter *>(QStringLiteral("split")))
+        m_stateStore->setValue(splitKey, split->saveState());
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    saveState();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+class QSettings;
+
 namespace nbr {
 
 class AppModel;
@@ -20,16 +22,22 @@ public:
     void showSettings();
 
     ContentView *content() const { return m_content; }
+    // Where the window keeps its place between runs (geometry, maximised state, sidebar width):
+    // restored at once, saved when the window closes.
+    void setStateStore(QSettings *store);
+    void saveState() const;
     QAction *refreshAction() const { return m_refresh; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     AppModel *m_model;
     Updater *m_updater;
     ContentView *m_content;
     QAction *m_refresh;
+    QSettings *m_stateStore = nullptr;
 };
 
 } // namespace nbr

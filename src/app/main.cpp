@@ -163,6 +163,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(select))
         model.setSelection(parser.value(select));
     auto *window = new nbr::MainWindow(&model, &updater);
+    window->setStateStore(&settings);
     window->show();
     if (updater.automaticChecks() && !updater.feedURL().isEmpty())
         nbr::checkForUpdatesInteractively(&updater, window, true);
