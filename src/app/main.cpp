@@ -2,14 +2,17 @@
 #include "BuildConfig.h"
 #include "MainWindow.h"
 #include "SettingsView.h"
+#include "SingleInstance.h"
 #include "Snapshot.h"
 #include "Updater.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -131,6 +134,9 @@ int main(int argc, char *argv[])
 
     QNetworkAccessManager network;
     auto env = nbr::AppModel::Environment::standard(&network);
+    // A picture taken beside a running instance must not overwrite what that one saves.
+    if (parser.isSet(snapshot))
+        env.writesWorkspace = false;
     if (parser.isSet(demo)) {
         // Nothing saved is read: neither the workspace nor, unless the user signs in, the keychain.
         env.workspacePath.clear();
@@ -154,6 +160,21 @@ int main(int argc, char *argv[])
         return runSnapshot(app, model, options);
     }
 
+    // One interactive instance per user; a second launch brings the first one's window forward.
+    auto runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    nbr::SingleInstance instance(runtime);
+    switch (instance.claim()) {
+    case nbr::SingleInstance::Claim::handedOver:
+        return 0;
+    case nbr::SingleInstance::Claim::alone:
+        std::fprintf(stderr, "nimbrel: another Nimbrel holds the lock but does not answer; starting anyway\n");
+        break;
+    case nbr::SingleInstance::Claim::first:
+        break;
+    }
+
     QSettings settings;
     nbr::Updater updater(&network, QString::fromLatin1(nbr::BuildConfig::version),
         QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL)), &settings);
@@ -165,6 +186,13 @@ int main(int argc, char *argv[])
     auto *window = new nbr::MainWindow(&model, &updater);
     window->setStateStore(&settings);
     window->show();
+    QObject::connect(&instance, &nbr::SingleInstance::activationRequested, window, [window] {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        std::fprintf(stderr, "nimbrel: another launch brought this window forward\n");
+    });
     if (updater.automaticChecks() && !updater.feedURL().isEmpty())
         nbr::checkForUpdatesInteractively(&updater, window, true);
     return app.exec();

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTest>
 
 using namespace nbr;
@@ -112,6 +113,23 @@ class TestLaunch : public QObject
         run.out = process.readAllStandardOutput();
         run.err = process.readAllStandardError();
         return run;
+    }
+
+    // An interactive instance left running (demo data, no session bus).
+    std::unique_ptr<QProcess> startInteractive()
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->start(QStringLiteral(NBR_APP_BINARY), {QStringLiteral("--demo")});
+        return process;
+    }
+
+    static void stop(QProcess &process)
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished();
     }
 
     // What a previous run leaves: the client ID and the account in the settings, a workspace
@@ -256,6 +274,58 @@ private Q_SLOTS:
         if (status == 2)
             QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(m_google->requests().isEmpty());
+    }
+
+    // A second interactive launch brings the first one forward and leaves with status 0; a
+    // headless picture runs beside it and writes nothing it saves.
+    void secondLaunchHandsOver()
+    {
+        leaveSavedState();
+        const QByteArray savedWorkspace = [&] {
+            QFile file(home("data/Nimbrel/workspace.json"));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        auto first = startInteractive();
+        QVERIFY(first->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home("runtime/nimbrel.socket")), 10000);
+
+        const auto second = launch({"--demo"}, {}, false);
+        QCOMPARE(second.exitCode, 0);
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += first->readAllStandardError()).contains("another launch brought this window forward"), 5000);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        const auto picture = launch({"--demo", "--snapshot", home("beside.png")}, {}, false);
+        QCOMPARE(picture.exitCode, 0);
+        stop(*first);
+        QFile workspace(home("data/Nimbrel/workspace.json"));
+        QVERIFY(workspace.open(QIODevice::ReadOnly));
+        QCOMPARE(workspace.readAll(), savedWorkspace);
+    }
+
+    // A lock left by a killed instance does not keep the next launch from starting.
+    void staleLockIsTakenOver()
+    {
+        // A process that has ended: its PID is free.
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForFinished());
+        const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+        {
+            QFile lock(home("runtime/nimbrel.lock"));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(QByteArray::number(deadPid) + "\nnimbrel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        }
+        QFile(home("runtime/nimbrel.socket")).open(QIODevice::WriteOnly); // and its socket file
+        auto launched = startInteractive();
+        QVERIFY(launched->waitForStarted());
+        // It runs (it did not hand over to nobody) and answers the next launch itself.
+        QTest::qWait(1500);
+        QCOMPARE(launched->state(), QProcess::Running);
+        QCOMPARE(launch({"--demo"}, {}, false).exitCode, 0);
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += launched->readAllStandardError()).contains("brought this window forward"), 5000);
+        stop(*launched);
     }
 
     // No Secret Service to answer: what needs the client shows why it cannot have it, instead of

@@ -71,7 +71,7 @@ void AppModel::loadWorkspace()
 
 void AppModel::saveWorkspace()
 {
-    if (m_saveBlocked || m_env.workspacePath.isEmpty())
+    if (m_saveBlocked || m_env.workspacePath.isEmpty() || !m_env.writesWorkspace)
         return;
     try {
         WorkspaceStore::save(m_workspace, m_env.workspacePath);

@@ -52,6 +52,9 @@ public:
         // Read the client secret from the keychain at creation. Off for the demo-only mode, which
         // then touches the keychain only if something asks for the client.
         bool loadClientAtCreation = true;
+        // Off for headless pictures: the workspace is read, never written (a running instance
+        // owns it).
+        bool writesWorkspace = true;
 
         static Environment standard(QNetworkAccessManager *network);
     };
