@@ -74,6 +74,16 @@ int runSnapshot(QApplication &app, nbr::AppModel &model, const SnapshotOptions &
 
 int main(int argc, char *argv[])
 {
+    // What needs no window (help, version, a snapshot) also works where there is no display.
+    bool windowless = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        windowless = windowless || argument == "-h" || argument == "--help" || argument == "--help-all"
+            || argument == "-v" || argument == "--version" || argument.startsWith("--snapshot");
+    }
+    if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
     QApplication::setApplicationName(QStringLiteral("Nimbrel"));

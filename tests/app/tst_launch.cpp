@@ -328,6 +328,23 @@ private Q_SLOTS:
         stop(*launched);
     }
 
+    // Help, version and pictures need no display: they work with no platform chosen at all.
+    void windowlessWithoutADisplay()
+    {
+        for (const QStringList &arguments : {QStringList{"--version"}, QStringList{"--help"},
+                 QStringList{"--demo", "--snapshot", home("plain.png")}}) {
+            auto env = environment();
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            QProcess process;
+            process.setProcessEnvironment(env);
+            process.start(QStringLiteral(NBR_APP_BINARY), arguments);
+            QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000));
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                process.readAllStandardError().constData());
+        }
+        QVERIFY(!QImage(home("plain.png")).isNull());
+    }
+
     // No Secret Service to answer: what needs the client shows why it cannot have it, instead of
     // sending Google an empty secret.
     void unreadableKeychainIsShown()
