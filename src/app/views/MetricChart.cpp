@@ -363,10 +363,13 @@ void MetricChart::paintEvent(QPaintEvent *)
     const QFont captionFont = Theme::caption(this);
     const QFontMetricsF metrics(captionFont);
     painter.setFont(captionFont);
-    QColor grid = Theme::neutralGrey();
+    // Grid lines and the rule are opaque mixes with the card's background: translucent strokes
+    // cost a blend per pixel on every repaint.
+    const QColor background = Theme::controlBackground(this);
+    QColor grid;
 
     // Value axis: grid lines and labels on the left.
-    grid.setAlphaF(0.20f);
+    grid = Theme::over(Theme::neutralGrey(), 0.20, background);
     for (double mark : m_valueMarks) {
         const double y = yOf(mark, plot);
         painter.setPen(QPen(grid, 1));
@@ -379,7 +382,7 @@ void MetricChart::paintEvent(QPaintEvent *)
     }
 
     // Time axis: grid lines and labels below.
-    grid.setAlphaF(0.12f);
+    grid = Theme::over(Theme::neutralGrey(), 0.12, background);
     for (const auto &label : timeLabels()) {
         const double x = xOf(label.instant, plot);
         painter.setPen(QPen(grid, 1));
@@ -443,8 +446,7 @@ void MetricChart::paintEvent(QPaintEvent *)
 
     // Hover rule, only inside the window.
     if (m_hoverDate && *m_hoverDate >= m_window.start && *m_hoverDate <= m_window.end) {
-        QColor rule = Theme::primaryText(this);
-        rule.setAlphaF(0.35f);
+        const QColor rule = Theme::over(Theme::primaryText(this), 0.35, background);
         painter.setPen(QPen(rule, 1));
         const double x = xOf(*m_hoverDate, plot);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));

@@ -28,6 +28,11 @@ QColor primaryText(const QWidget *widget)
     return widget->palette().color(QPalette::WindowText);
 }
 
+QColor over(const QColor &color, double opacity, const QColor &background)
+{
+    return mixed(background, color, opacity);
+}
+
 QColor secondaryText(const QWidget *widget)
 {
     const auto &palette = widget->palette();

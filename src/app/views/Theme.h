@@ -24,6 +24,10 @@ QColor systemPink();
 QColor neutralGrey();
 QColor destructive();
 
+// The opaque colour that `color` at `opacity` gives over `background`: the same pixels as a
+// translucent stroke, without the blending (which Qt's raster engine does line by line).
+QColor over(const QColor &color, double opacity, const QColor &background);
+
 // A wrapping label in the secondary text colour (caption-sized when asked): notes and footers.
 QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption = false);
 // Sets the colour a label's text is drawn in.
