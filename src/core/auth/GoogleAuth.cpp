@@ -13,7 +13,7 @@
 #include <QUrlQuery>
 #include <QUuid>
 
-#include <cmath>
+#include <algorithm>
 
 namespace nbr {
 
@@ -132,10 +132,8 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(int(limits.deadline.count()));
     ReplyPtr reply(m_session->post(request, body));
-    const ReplyEnd end = co_await finishWithin(reply.get(), limits);
-    if (end == ReplyEnd::deadlinePassed)
-        throw NetworkError(QStringLiteral("Google did not answer in time."));
-    if (end == ReplyEnd::tooLarge)
+    // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
+    if (co_await finishWithin(reply.get(), limits) == ReplyEnd::tooLarge)
         throw AuthError::badResponse(QStringLiteral("answer too large"));
     const int status = httpStatus(*reply);
     QJsonParseError parseError;
@@ -150,11 +148,11 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
 void GoogleAuth::cacheToken(const QString &account, const QString &token, const QJsonObject &answer)
 {
     const auto expiresIn = answer.value(QStringLiteral("expires_in"));
-    double lifetime = expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds;
-    // A lifetime beyond any real one (or not a number) must not overflow the instant: a year is plenty.
-    if (!(lifetime <= maxLifetimeSeconds))
-        lifetime = std::isnan(lifetime) ? defaultLifetimeSeconds : maxLifetimeSeconds;
-    lifetime = std::max(lifetime, -maxLifetimeSeconds);
+    // A lifetime beyond any real one must not overflow the instant: a year either way is plenty.
+    // (JSON numbers are finite, so there is no NaN to guard against.)
+    const double lifetime = std::clamp(
+        expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds,
+        -maxLifetimeSeconds, maxLifetimeSeconds);
     m_cache.insert(account, Access{token, clock().addMSecs(qint64(lifetime * 1000))});
 }
 

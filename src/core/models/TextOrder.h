@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <algorithm>
+#include <utility>
 
 namespace nbr::TextOrder {
 
@@ -11,5 +15,19 @@ QString normalised(const QString &text);
 // Compares texts already normalised; negative, zero or positive.
 int compareNormalised(QStringView a, QStringView b);
 bool less(const QString &a, const QString &b);
+
+// Sorts a list stably by the text `textOf` gives for each element, normalising each text once.
+template <typename T, typename TextOf> void sortStably(QList<T> &list, TextOf textOf)
+{
+    QList<std::pair<QString, T>> keyed;
+    keyed.reserve(list.size());
+    for (auto &element : list)
+        keyed.append({normalised(textOf(element)), std::move(element)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+        [](const auto &a, const auto &b) { return compareNormalised(a.first, b.first) < 0; });
+    list.clear();
+    for (auto &[text, element] : keyed)
+        list.append(std::move(element));
+}
 
 } // namespace nbr::TextOrder

@@ -219,8 +219,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     });
     const ReplyEnd end = co_await finishWithin(reply.get(), m_limits);
     cancel.throwIfCancelled();
-    if (end == ReplyEnd::deadlinePassed)
-        throw NetworkError(QStringLiteral("Google did not answer in time."));
+    // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
     if (end == ReplyEnd::tooLarge)
         throw MonitoringError::badResponse();
 
@@ -334,20 +333,11 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
     if (!anySucceeded && firstError)
         std::rethrow_exception(firstError);
 
-    // By kind (its raw value), then by name in the app's text order.
-    QList<std::pair<QString, Resource>> keyed;
-    for (const auto &resource : std::as_const(found))
-        keyed.append({TextOrder::normalised(resource.name), resource});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-        const auto kindA = rawValue(a.second.kind), kindB = rawValue(b.second.kind);
-        if (kindA != kindB)
-            return TextOrder::less(kindA, kindB);
-        return TextOrder::compareNormalised(a.first, b.first) < 0;
-    });
-    QList<Resource> resources;
-    resources.reserve(keyed.size());
-    for (const auto &[key, resource] : keyed)
-        resources.append(resource);
+    // By kind (its raw value), then by name in the app's text order: sorted by name first, the
+    // stable sort by kind keeps that order within each kind.
+    QList<Resource> resources = found.values();
+    TextOrder::sortStably(resources, [](const Resource &resource) { return resource.name; });
+    TextOrder::sortStably(resources, [](const Resource &resource) { return rawValue(resource.kind); });
     co_return resources;
 }
 

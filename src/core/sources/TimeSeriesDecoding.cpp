@@ -88,19 +88,8 @@ QList<Series> parse(const QList<QJsonObject> &pages, const QString &name, const 
             result.append(std::move(series));
         }
     }
-    if (query.groupBy) {
-        // Each name normalised once, then a stable sort by code point.
-        QList<std::pair<QString, Series>> keyed;
-        keyed.reserve(result.size());
-        for (auto &series : result)
-            keyed.append({TextOrder::normalised(series.name), std::move(series)});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-            return TextOrder::compareNormalised(a.first, b.first) < 0;
-        });
-        result.clear();
-        for (auto &[key, series] : keyed)
-            result.append(std::move(series));
-    }
+    if (query.groupBy)
+        TextOrder::sortStably(result, [](const Series &series) { return series.name; });
     return result;
 }
 
