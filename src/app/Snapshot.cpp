@@ -37,21 +37,19 @@ bool isSettled(const MainWindow &window, const AppModel &model)
 {
     if (!model.discovering().isEmpty())
         return false;
-    // With every discovery over, a resource that is not found will not appear any more.
-    if (window.content()->detail() == ContentView::Detail::notFound)
-        return true;
+    // With every discovery over, any other detail (welcome, pick a resource, and a resource that
+    // is not found, which will not appear any more) is final; a resource waits for its cards.
     const auto *content = window.content();
     const auto *view = content->resourceView();
-    if (content->detail() == ContentView::Detail::resource && view) {
-        int started = 0;
-        for (const auto *card : view->cards()) {
-            started += card->loadsStarted() > 0;
-            if (card->loadsStarted() > 0 && card->isLoading())
-                return false;
-        }
-        return started > 0;
+    if (content->detail() != ContentView::Detail::resource || !view)
+        return true;
+    int started = 0;
+    for (const auto *card : view->cards()) {
+        started += card->loadsStarted() > 0;
+        if (card->loadsStarted() > 0 && card->isLoading())
+            return false;
     }
-    return content->detail() != ContentView::Detail::notFound;
+    return started > 0;
 }
 
 QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)

@@ -23,7 +23,7 @@ struct SnapshotOptions {
     QString path;
     std::optional<QString> select;
     std::optional<nbr::WindowPreset> preset;
-    QSize size{1280, 820};
+    QSize size;
 };
 
 // Long enough for a discovery and a page of reads against a slow Google, short enough for a
@@ -126,14 +126,20 @@ int main(int argc, char *argv[])
                 + QStringLiteral("\")"));
         }
     }
-    if (parser.isSet(preset) && !nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset)))
-        return fail(QStringLiteral("unknown preset ") + parser.value(preset)
-            + QStringLiteral(" (hour1, hours6, day1, days7, days30)"));
+    std::optional<nbr::WindowPreset> chosenPreset;
+    if (parser.isSet(preset)) {
+        chosenPreset = nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset));
+        if (!chosenPreset)
+            return fail(QStringLiteral("unknown preset ") + parser.value(preset)
+                + QStringLiteral(" (hour1, hours6, day1, days7, days30)"));
+    }
+    QSize snapshotSize{1280, 820};
     if (parser.isSet(size)) {
         const auto parts = parser.value(size).split(u'x');
         bool wide = false, high = false;
-        const int width = parts.value(0).toInt(&wide), height = parts.value(1).toInt(&high);
-        if (parts.size() != 2 || !wide || !high || width < 900 || height < 560 || width > 16384 || height > 16384)
+        snapshotSize = QSize(parts.value(0).toInt(&wide), parts.value(1).toInt(&high));
+        if (parts.size() != 2 || !wide || !high || snapshotSize.width() < 900 || snapshotSize.height() < 560
+            || snapshotSize.width() > 16384 || snapshotSize.height() > 16384)
             return fail(QStringLiteral("--size wants WxH of at least 900x560 (got \"") + parser.value(size)
                 + QStringLiteral("\")"));
     }
@@ -161,12 +167,8 @@ int main(int argc, char *argv[])
         options.path = parser.value(snapshot);
         if (parser.isSet(select))
             options.select = parser.value(select);
-        if (parser.isSet(preset))
-            options.preset = nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset));
-        if (parser.isSet(size)) {
-            const auto parts = parser.value(size).split(u'x');
-            options.size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
-        }
+        options.preset = chosenPreset;
+        options.size = snapshotSize;
         return runSnapshot(app, model, options);
     }
 
@@ -189,8 +191,8 @@ int main(int argc, char *argv[])
     nbr::Updater updater(&network, QString::fromLatin1(nbr::BuildConfig::version),
         QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL)), &settings);
     // The window opens on the range and resource asked for, if any.
-    if (parser.isSet(preset))
-        model.setPreset(*nbr::fromRawValue<nbr::WindowPreset>(parser.value(preset)));
+    if (chosenPreset)
+        model.setPreset(*chosenPreset);
     if (parser.isSet(select))
         model.setSelection(parser.value(select));
     auto *window = new nbr::MainWindow(&model, &updater);

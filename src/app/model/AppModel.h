@@ -105,6 +105,9 @@ public:
     // one stands in); what needs the real client awaits loadedClient().
     const OAuthClient &client() const { return m_client; }
     bool isClientLoaded() const { return m_clientLoad == ClientLoad::done; }
+    // Whether the client in hand is only a stand-in: the keychain has not answered yet, or could
+    // not be read. What needs the client then awaits loadedClient().
+    bool isClientPending() const { return !isClientLoaded() || m_clientFailure.has_value(); }
     // Starts reading the stored client secret unless that has begun already.
     void ensureClientLoaded();
     // The client once the keychain has answered. Throws the keychain's failure when the secret
@@ -156,8 +159,9 @@ private:
     QCoro::Task<void> loadClientSecret();
     void setAccounts(QStringList accounts);
     QCoro::Task<void> runSignIn(OAuthClient client, bool waitForClient);
-    static QCoro::Task<QString> accessToken(
-        QPointer<AppModel> model, std::shared_ptr<GoogleAuth> auth, QString account, OAuthClient client);
+    // A token through the stored client, once the keychain has answered.
+    static QCoro::Task<QString> accessTokenWithStoredClient(
+        QPointer<AppModel> model, std::shared_ptr<GoogleAuth> auth, QString account);
     void openLater(const QUrl &url);
 
     Environment m_env;

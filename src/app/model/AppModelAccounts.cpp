@@ -144,7 +144,7 @@ void AppModel::signIn()
 {
     setSignInError(std::nullopt);
     // A sign-in started while the keychain is still answering uses the stored client, not the stand-in.
-    runSignIn(m_client, !isClientLoaded() || m_clientFailure);
+    runSignIn(m_client, isClientPending());
 }
 
 void AppModel::openLater(const QUrl &url)

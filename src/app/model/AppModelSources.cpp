@@ -15,14 +15,14 @@ std::shared_ptr<MetricsSource> AppModel::source(const QString &projectID)
     // Captured as they are now: a later change of the client reaches only sources built later.
     // While the keychain has not answered yet, the provider waits for the stored client instead.
     GoogleMonitoringSource::TokenProvider token;
-    if (isClientLoaded() && !m_clientFailure) {
+    if (!isClientPending()) {
         token = [auth = m_auth, account = *entry.account, client = m_client] {
             return auth->accessToken(account, client);
         };
     } else {
         ensureClientLoaded();
-        token = [model = QPointer<AppModel>(this), auth = m_auth, account = *entry.account, client = m_client] {
-            return accessToken(model, auth, account, client);
+        token = [model = QPointer<AppModel>(this), auth = m_auth, account = *entry.account] {
+            return accessTokenWithStoredClient(model, auth, account);
         };
     }
     const auto plain = std::make_shared<GoogleMonitoringSource>(token, std::nullopt, m_env.network);
@@ -41,10 +41,10 @@ std::shared_ptr<MetricsSource> AppModel::source(const QString &projectID)
         billed, plain, [model = QPointer<AppModel>(this), projectID] { return reportFallback(model, projectID); });
 }
 
-QCoro::Task<QString> AppModel::accessToken(
-    QPointer<AppModel> model, std::shared_ptr<GoogleAuth> auth, QString account, OAuthClient client)
+QCoro::Task<QString> AppModel::accessTokenWithStoredClient(
+    QPointer<AppModel> model, std::shared_ptr<GoogleAuth> auth, QString account)
 {
-    client = co_await loadedClient(model);
+    const OAuthClient client = co_await loadedClient(model);
     co_return co_await auth->accessToken(account, client);
 }
 
