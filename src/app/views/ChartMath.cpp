@@ -30,9 +30,14 @@ double yMax(const QList<Series> &series)
     return std::min(top, 1e300);
 }
 
+bool showsDays(const TimeWindow &window)
+{
+    return window.duration() > 172800;
+}
+
 QString xFormat(const TimeWindow &window, const QLocale &locale)
 {
-    if (window.duration() > 172800)
+    if (showsDays(window))
         return QStringLiteral("ddd d");
     // The locale's short time without seconds keeps its 12- or 24-hour clock and AM/PM marker.
     QString format = locale.timeFormat(QLocale::ShortFormat);

@@ -13,6 +13,8 @@ namespace nbr::ChartMath {
 
 // Top of the value axis: the largest finite value plus 8 %, 1 when nothing positive, at most 1e300.
 double yMax(const QList<Series> &series);
+// Whether the time axis counts days (a window longer than two days) rather than hours.
+bool showsDays(const TimeWindow &window);
 // Time-axis label format: weekday and day beyond two days, else hour and minute (locale's clock).
 QString xFormat(const TimeWindow &window, const QLocale &locale);
 // About `count` round values from 0 to top (1, 2, 2.5 or 5 times a power of ten apart).

@@ -62,6 +62,7 @@ void MetricChart::updateValueMarks()
     }
     const MetricUnit unit = m_unit;
     m_valueMarks = ChartMath::labelledValueMarks(m_yMax, [unit](double value) { return format(unit, value); }, whole);
+    m_valueLabelWidth.reset(); // it follows the marks' texts
 }
 
 QColor MetricChart::colorFor(int seriesIndex)
@@ -85,7 +86,6 @@ void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow wind
     if (!sameSeries || unitChanged)
         updateValueMarks();
     m_window = std::move(window);
-    m_valueLabelWidth.reset();
     m_lines.reset();
     update();
 }
@@ -146,9 +146,8 @@ QList<MetricChart::TimeLabel> MetricChart::timeLabels() const
     const QLocale locale;
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QString dayFormat = axisLabelFormat();
-    const bool days = m_window.duration() > 172800;
     // Where the range crosses a month, the first label of each month names it.
-    const bool crossesMonth = days
+    const bool crossesMonth = ChartMath::showsDays(m_window)
         && m_window.start.toTimeZone(zone).date().month() != m_window.end.toTimeZone(zone).date().month();
     const QString monthFormat = QStringLiteral("MMM d");
     // As many marks as the widest label allows, with room between them.
@@ -271,13 +270,12 @@ const MetricChart::Lines &MetricChart::lines(const QRectF &plot) const
     built.plot = plot;
     // One pixel column per device-independent pixel of the plot's width.
     const double columns = std::max(1.0, std::ceil(plot.width()));
+    // xOf and yOf, unrolled: the loop below sees every point of a new answer.
+    const double duration = m_window.duration();
+    const double x0 = plot.left() + leadingInset;
+    const double xScale = duration > 0 ? (plot.width() - leadingInset - trailingInset) / (duration * 1000) : 0;
+    const qint64 startMSecs = m_window.start.toMSecsSinceEpoch();
     for (const auto &series : m_series) {
-        // xOf and yOf, unrolled: this loop sees every point of a new answer.
-        const double duration = m_window.duration();
-        const double x0 = plot.left() + leadingInset;
-        const double xScale = duration > 0 ? (plot.width() - leadingInset - trailingInset) / (duration * 1000) : 0;
-        const qint64 startMSecs = m_window.start.toMSecsSinceEpoch();
-
         QList<QPointF> points;
         points.reserve(series.points.size());
         for (const auto &point : series.points) {

@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "AppModel.h"
+#include "ChartMath.h"
 #include "MetricChart.h"
 #include "Spinner.h"
 #include "Theme.h"
@@ -196,15 +197,12 @@ QCoro::Task<void> PanelCard::load(CancelToken cancel)
 void PanelCard::updateSummary()
 {
     enum State { loading, data, empty, failed };
-    bool anyPoints = false;
-    for (const auto &one : m_series)
-        anyPoints = anyPoints || !one.points.isEmpty();
     State state = loading;
     QString text;
     if (m_error) {
         state = failed;
         text = QStringLiteral("Error: ") + *m_error;
-    } else if (anyPoints) {
+    } else if (hasPoints()) {
         state = data;
         QStringList parts;
         if (const auto latest = m_series.constFirst().latest())
@@ -225,6 +223,12 @@ void PanelCard::updateSummary()
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         Accessibility::announce(&changed);
     }
+}
+
+bool PanelCard::hasPoints() const
+{
+    return std::any_of(
+        m_series.cbegin(), m_series.cend(), [](const Series &series) { return !series.points.isEmpty(); });
 }
 
 std::optional<double> PanelCard::valueOf(const Series &series) const
@@ -249,10 +253,13 @@ void PanelCard::refresh()
     } else {
         m_value->clear();
     }
-    m_time->setText(m_hoverDate ? QLocale().toString(m_hoverDate->toLocalTime(), m_chart->axisLabelFormat() == u"ddd d"
-                                                                                   ? QLocale().dateTimeFormat(QLocale::ShortFormat)
-                                                                                   : m_chart->axisLabelFormat())
-                                : QString());
+    // The hovered time as the axis writes it; over days, with the date and hour it needs.
+    QString time;
+    if (m_hoverDate && m_model && ChartMath::showsDays(m_model->window()))
+        time = Accessibility::spokenInstant(*m_hoverDate);
+    else if (m_hoverDate)
+        time = QLocale().toString(m_hoverDate->toLocalTime(), m_chart->axisLabelFormat());
+    m_time->setText(time);
     QStringList legend;
     for (const auto &one : m_series) {
         const auto own = valueOf(one);
@@ -266,14 +273,11 @@ void PanelCard::refresh()
     else
         m_chart->setReadout(QString());
 
-    bool anyPoints = false;
-    for (const auto &one : m_series)
-        anyPoints = anyPoints || !one.points.isEmpty();
     if (m_error) {
         m_message->setText(*m_error);
         m_message->show();
         m_chart->hide();
-    } else if (anyPoints || m_loading) {
+    } else if (hasPoints() || m_loading) {
         m_message->hide();
         m_chart->show();
         if (m_model)

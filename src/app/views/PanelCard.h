@@ -53,6 +53,7 @@ private:
     void reloadIfKeyChanged();
     QCoro::Task<void> load(CancelToken cancel);
     void refresh();
+    bool hasPoints() const;
     // A series' value at the hovered instant (within the window's step), or its latest.
     std::optional<double> valueOf(const Series &series) const;
     // Rewritten when the data changes; announced only when the card's state changes (loading,
