@@ -1,24 +1,23 @@
 #include "SidebarView.h"
 
-#include "NoteLabel.h"
-
 #include "AppModel.h"
 #include "Icons.h"
+#include "NoteLabel.h"
 #include "Spinner.h"
 #include "Theme.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QStyle>
 #include <QToolButton>
-#include <QWidgetAction>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace nbr {
 
@@ -114,7 +113,7 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
         if (item && item->data(0, RowKindRole).toInt() == ErrorNoteRow) {
             auto *menu = new QMenu(this);
             menu->setAttribute(Qt::WA_DeleteOnClose);
-            const QString text = item->data(0, NoteTextRole).toString();
+            const QString text = qobject_cast<NoteLabel *>(m_tree->itemWidget(item, 0))->fullText();
             connect(menu->addAction(QStringLiteral("Copy error")), &QAction::triggered, this,
                 [text] { QGuiApplication::clipboard()->setText(text); });
             menu->popup(m_tree->viewport()->mapToGlobal(at));
@@ -236,7 +235,6 @@ void SidebarView::rebuild()
             item->setFlags(Qt::ItemIsEnabled);
             item->setData(0, RowKindRole, kind);
             item->setData(0, Qt::AccessibleTextRole, QString(QStringLiteral("Note: ") + text));
-            item->setData(0, NoteTextRole, text);
             auto *label = new NoteLabel(text, maxLines, m_tree);
             label->setObjectName(QStringLiteral("note"));
             if (!tooltip.isEmpty())

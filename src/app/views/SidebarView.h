@@ -19,7 +19,7 @@ class SidebarView : public QWidget
     Q_OBJECT
 public:
     // Item roles for tests and the selection.
-    enum Role { ResourceIDRole = Qt::UserRole + 1, ProjectIDRole, RowKindRole, NoteTextRole };
+    enum Role { ResourceIDRole = Qt::UserRole + 1, ProjectIDRole, RowKindRole };
     enum RowKind { ProjectRow, BillingNoteRow, ErrorNoteRow, EmptyNoteRow, GroupRow, ResourceRow };
 
     explicit SidebarView(AppModel *model, QWidget *parent = nullptr);
