@@ -244,14 +244,17 @@ void PanelCard::refresh()
 {
     const auto value = shownValue();
     // The row keeps its height and place whatever it shows, so the chart below never jumps.
-    if (value) {
+    const bool noValueHere = !value && m_hoverDate && !m_series.isEmpty();
+    if (value)
         m_value->setText(format(m_panel.unit, *value));
-        Theme::setTextColor(m_value, Theme::primaryText(this));
-    } else if (m_hoverDate && !m_series.isEmpty()) {
+    else if (noValueHere)
         m_value->setText(QStringLiteral("No value here"));
-        Theme::setTextColor(m_value, Theme::secondaryText(this));
-    } else {
+    else
         m_value->clear();
+    // The colour changes only with the kind of text, not on every move of the pointer.
+    if (noValueHere != m_valueMuted) {
+        m_valueMuted = noValueHere;
+        Theme::setTextColor(m_value, noValueHere ? Theme::secondaryText(this) : Theme::primaryText(this));
     }
     // The hovered time as the axis writes it; over days, with the date and hour it needs.
     QString time;

@@ -72,6 +72,7 @@ private:
     CancelToken m_running;
     int m_loadsStarted = 0;
     QString m_summary;
+    bool m_valueMuted = false;
     int m_summaryState = -1;
 
     QLabel *m_title;

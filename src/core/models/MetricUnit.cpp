@@ -46,12 +46,12 @@ QString number(double x)
     // Two decimals would print a small non-zero rate as "0.00": two significant digits instead,
     // without trailing zeros (0.004 gives "0.004", 0.0043 gives "0.0043").
     const int decimals = 1 - int(std::floor(std::log10(a)));
+    if (decimals > 15)
+        return printf("%.1e", x);
     const QByteArray pattern = QByteArray("%.") + QByteArray::number(decimals) + QByteArray("f");
-    QString text = decimals <= 15 ? printf(pattern.constData(), x) : printf("%.1e", x);
-    if (decimals <= 15) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-    }
+    QString text = printf(pattern.constData(), x);
+    while (text.endsWith(u'0'))
+        text.chop(1);
     return text;
 }
 
