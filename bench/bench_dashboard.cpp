@@ -1,8 +1,9 @@
 // Painting cost of the demo dashboard: a resource view whose cards have all loaded, repainted
 // whole (what a window resize or a clock tick costs).
-#include "AppModel.h"
-#include "PanelCard.h"
-#include "ResourceView.h"
+#include "loading/PanelLoad.h"
+#include "state/AppModel.h"
+#include "views/PanelCard.h"
+#include "views/ResourceView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ struct Dashboard {
 
     explicit Dashboard(const char *resourceID)
     {
-        auto env = nbr::AppModel::Environment::standard(&network);
+        auto env = nbr::AppModel::Environment::standard(&network, {});
         env.workspacePath.clear(); // in memory only
         model = std::make_unique<nbr::AppModel>(env);
         model->addDemoProject();
@@ -34,7 +35,7 @@ struct Dashboard {
         view->show();
         const auto loading = [this] {
             for (const auto *card : view->cards()) {
-                if (card->loadsStarted() == 0 || card->isLoading())
+                if (card->load()->loadsStarted() == 0 || card->load()->isLoading())
                     return true;
             }
             return false;

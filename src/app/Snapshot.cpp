@@ -1,11 +1,12 @@
+#include "loading/PanelLoad.h"
 #include "Snapshot.h"
 
-#include "AppModel.h"
-#include "ContentView.h"
+#include "state/AppModel.h"
+#include "views/ContentView.h"
 #include "MainWindow.h"
-#include "PanelCard.h"
-#include "ResourceView.h"
-#include "SidebarView.h"
+#include "views/PanelCard.h"
+#include "views/ResourceView.h"
+#include "views/SidebarView.h"
 
 #include <QPixmap>
 #include <QTreeWidget>
@@ -45,8 +46,8 @@ bool isSettled(const MainWindow &window, const AppModel &model)
         return true;
     int started = 0;
     for (const auto *card : view->cards()) {
-        started += card->loadsStarted() > 0;
-        if (card->loadsStarted() > 0 && card->isLoading())
+        started += card->load()->loadsStarted() > 0;
+        if (card->load()->loadsStarted() > 0 && card->load()->isLoading())
             return false;
     }
     return started > 0;
@@ -67,10 +68,10 @@ QStringList problems(const MainWindow &window, const AppModel &model, const std:
     if (const auto *view = window.content()->resourceView();
         view && window.content()->detail() == ContentView::Detail::resource) {
         for (const auto *card : view->cards()) {
-            if (card->loadsStarted() == 0 || card->isLoading())
+            if (card->load()->loadsStarted() == 0 || card->load()->isLoading())
                 found.append(card->panel().title + QStringLiteral(": still loading"));
-            else if (card->error())
-                found.append(card->panel().title + QStringLiteral(": ") + *card->error());
+            else if (card->load()->error())
+                found.append(card->panel().title + QStringLiteral(": ") + *card->load()->error());
         }
     }
     return found;

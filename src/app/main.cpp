@@ -1,13 +1,14 @@
-#include "AppModel.h"
+#include "state/AppModel.h"
 #include "BuildConfig.h"
 #include "MainWindow.h"
-#include "SettingsView.h"
+#include "views/SettingsView.h"
 #include "SingleInstance.h"
 #include "Snapshot.h"
-#include "Updater.h"
+#include "updates/Updater.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -149,7 +150,7 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("unexpected argument ") + parser.positionalArguments().constFirst());
 
     QNetworkAccessManager network;
-    auto env = nbr::AppModel::Environment::standard(&network);
+    auto env = nbr::AppModel::Environment::standard(&network, [](const QUrl &url) { QDesktopServices::openUrl(url); });
     // A picture taken beside a running instance must not overwrite what that one saves.
     if (parser.isSet(snapshot))
         env.writesWorkspace = false;
@@ -189,7 +190,7 @@ int main(int argc, char *argv[])
 
     QSettings settings;
     nbr::Updater updater(&network, QString::fromLatin1(nbr::BuildConfig::version),
-        QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL)), &settings);
+        nbr::Updater::feedFromEnvironment(QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL))), &settings);
     // The window opens on the range and resource asked for, if any.
     if (chosenPreset)
         model.setPreset(*chosenPreset);

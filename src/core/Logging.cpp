@@ -1,6 +1,7 @@
 #include "Logging.h"
 
-Q_LOGGING_CATEGORY(lcWorkspace, "nbr.workspace")
-Q_LOGGING_CATEGORY(lcMonitoring, "nbr.monitoring")
-Q_LOGGING_CATEGORY(lcAuth, "nbr.auth")
-Q_LOGGING_CATEGORY(lcNet, "nbr.net")
+// Debug lines are off unless asked for; warnings always reach the journal or stderr.
+Q_LOGGING_CATEGORY(lcWorkspace, "nbr.core.workspace", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcMonitoring, "nbr.core.monitoring", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAuth, "nbr.core.auth", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcNet, "nbr.core.net", QtInfoMsg)

@@ -1,18 +1,19 @@
 // What a screen reader meets, through Qt's own accessibility interfaces: every control on the
 // keyboard's path has a name and a role, in reading order; cards describe their data; a chart's
 // instant moves from the keyboard and its read-out is announced.
-#include "Accessibility.h"
-#include "AddProjectSheet.h"
-#include "ContentView.h"
+#include "loading/PanelLoad.h"
+#include "views/Accessibility.h"
+#include "views/AddProjectSheet.h"
+#include "views/ContentView.h"
 #include "MainWindow.h"
-#include "MetricChart.h"
+#include "views/MetricChart.h"
 #include "ModelFixture.h"
-#include "PanelCard.h"
-#include "ResourceView.h"
-#include "SettingsView.h"
-#include "SidebarView.h"
-#include "Templates.h"
-#include "TimeControl.h"
+#include "views/PanelCard.h"
+#include "views/ResourceView.h"
+#include "views/SettingsView.h"
+#include "views/SidebarView.h"
+#include "templates/Templates.h"
+#include "views/TimeControl.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -84,7 +85,7 @@ class TestAccessibility : public QObject
     static bool allLoaded(const ResourceView *view)
     {
         for (const auto *card : view->cards())
-            if (card->loadsStarted() == 0 || card->isLoading())
+            if (card->load()->loadsStarted() == 0 || card->load()->isLoading())
                 return false;
         return !view->cards().isEmpty();
     }
@@ -197,10 +198,10 @@ private Q_SLOTS:
 
         events.clear();
         card->setOnScreen(true);
-        QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->series().size(), 2);
+        QTRY_VERIFY(!card->load()->isLoading());
+        QCOMPARE(card->load()->series().size(), 2);
         const QString description = node->text(QAccessible::Description);
-        const auto &p95 = card->series().constFirst();
+        const auto &p95 = card->load()->series().constFirst();
         QVERIFY2(description.startsWith(format(MetricUnit::milliseconds, p95.latest()->value) + QStringLiteral(". p95: latest ")),
             qPrintable(description));
         QVERIFY(description.contains(QStringLiteral(". p50: latest ")));
@@ -217,8 +218,8 @@ private Q_SLOTS:
         // The clock slides: the card reloads, its description follows, nothing is announced.
         f->now = f->now.addSecs(60);
         model->setNow(f->now);
-        QVERIFY(card->isLoading());
-        QTRY_VERIFY(!card->isLoading());
+        QVERIFY(card->load()->isLoading());
+        QTRY_VERIFY(!card->load()->isLoading());
         QCOMPARE(countOf(QAccessible::DescriptionChanged, card.get()), 1);
         QCOMPARE(QAccessible::queryAccessibleInterface(card->chart())->text(QAccessible::Description),
             node->text(QAccessible::Description));
@@ -232,14 +233,14 @@ private Q_SLOTS:
         auto card = demoCard(model.get(), "run.requests");
         card->setOnScreen(true);
         QVERIFY(QTest::qWaitForWindowExposed(card.get()));
-        QTRY_VERIFY(!card->isLoading());
+        QTRY_VERIFY(!card->load()->isLoading());
         auto *chart = card->chart();
         auto *node = QAccessible::queryAccessibleInterface(chart);
         QCOMPARE(node->role(), QAccessible::Chart);
         QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Requests chart"));
         chart->setFocus();
         QTRY_VERIFY(chart->hasFocus());
-        const auto &points = card->series().constFirst().points;
+        const auto &points = card->load()->series().constFirst().points;
         QVERIFY(points.size() > 3);
         auto *value = card->findChild<QLabel *>(QStringLiteral("value"));
 

@@ -1,7 +1,7 @@
-#include "ChartMath.h"
-#include "MetricChart.h"
-#include "Theme.h"
-#include "WindowPreset.h"
+#include "views/ChartMath.h"
+#include "views/MetricChart.h"
+#include "views/Theme.h"
+#include "models/WindowPreset.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,11 +1,12 @@
-#include "AddProjectSheet.h"
-#include "ContentView.h"
+#include "loading/PanelLoad.h"
+#include "views/AddProjectSheet.h"
+#include "views/ContentView.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
-#include "PanelCard.h"
-#include "Rfc3339.h"
-#include "SettingsView.h"
-#include "SidebarView.h"
+#include "views/PanelCard.h"
+#include "net/Rfc3339.h"
+#include "views/SettingsView.h"
+#include "views/SidebarView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,7 +102,7 @@ private Q_SLOTS:
 
         auto *card = window->findChild<PanelCard *>(QStringLiteral("panelCard.run.requests"));
         QVERIFY(card);
-        QTRY_VERIFY(card->loadsStarted() > 0 && !card->isLoading());
+        QTRY_VERIFY(card->load()->loadsStarted() > 0 && !card->load()->isLoading());
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("value"))->text(), QStringLiteral("42.5/s"));
         // Every read carried the account's token and no billing project (billing "automatic" tried it first).
         bool sawBilledRead = false;

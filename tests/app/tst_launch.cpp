@@ -3,10 +3,10 @@
 // left behind (settings, keychain items, a workspace with a real project) must be enough for the
 // first launch to read its charts.
 #include "FakeGoogle.h"
-#include "Rfc3339.h"
+#include "net/Rfc3339.h"
 #include "TempFolder.h"
-#include "Workspace.h"
-#include "WorkspaceStore.h"
+#include "models/Workspace.h"
+#include "models/WorkspaceStore.h"
 
 #include <QImage>
 #include <QJsonArray>

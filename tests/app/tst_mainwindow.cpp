@@ -1,4 +1,4 @@
-#include "ContentView.h"
+#include "views/ContentView.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
 

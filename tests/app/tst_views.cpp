@@ -1,16 +1,17 @@
-#include "ContentView.h"
+#include "loading/PanelLoad.h"
+#include "views/ContentView.h"
 #include "MainWindow.h"
-#include "MetricChart.h"
+#include "views/MetricChart.h"
 #include "ModelFixture.h"
-#include "NoteLabel.h"
-#include "Theme.h"
-#include "PanelCard.h"
-#include "ResourceView.h"
-#include "Rfc3339.h"
-#include "SidebarView.h"
-#include "Templates.h"
-#include "TimeControl.h"
-#include "WorkspaceStore.h"
+#include "views/NoteLabel.h"
+#include "views/Theme.h"
+#include "views/PanelCard.h"
+#include "views/ResourceView.h"
+#include "net/Rfc3339.h"
+#include "views/SidebarView.h"
+#include "templates/Templates.h"
+#include "views/TimeControl.h"
+#include "models/WorkspaceStore.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -366,19 +367,19 @@ private Q_SLOTS:
         });
         const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
         std::unique_ptr<PanelCard> card(shownCard(model.get(), service, "run.latency"));
-        QVERIFY(card->isLoading());
+        QVERIFY(card->load()->isLoading());
         QVERIFY(card->findChild<QWidget *>(QStringLiteral("spinner"))->isVisibleTo(card.get()));
-        QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->series().size(), 0); // latency is not zero-filled
+        QTRY_VERIFY(!card->load()->isLoading());
+        QCOMPARE(card->load()->series().size(), 0); // latency is not zero-filled
         QVERIFY(card->findChild<QLabel *>(QStringLiteral("message"))->isVisibleTo(card.get()));
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("message"))->text(), QStringLiteral("No data in this range"));
         QVERIFY(card->findChild<QLabel *>(QStringLiteral("value"))->text().isEmpty()); // no value, same row height
 
         round = 1;
         model->setPreset(WindowPreset::day1); // a new key: reload
-        QCOMPARE(card->loadsStarted(), 2);
-        QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->error(), QStringLiteral("Google answered 403: Permission denied"));
+        QCOMPARE(card->load()->loadsStarted(), 2);
+        QTRY_VERIFY(!card->load()->isLoading());
+        QCOMPARE(card->load()->error(), QStringLiteral("Google answered 403: Permission denied"));
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("message"))->text(),
             QStringLiteral("Google answered 403: Permission denied"));
         QVERIFY(!card->chart()->isVisibleTo(card.get()));
@@ -393,21 +394,21 @@ private Q_SLOTS:
         });
         const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
         std::unique_ptr<PanelCard> card(shownCard(model.get(), service, "run.latency"));
-        QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->series().size(), 2);
+        QTRY_VERIFY(!card->load()->isLoading());
+        QCOMPARE(card->load()->series().size(), 2);
         QVERIFY(card->chart()->isVisibleTo(card.get()));
         QCOMPARE(card->shownValue(), std::nullopt);
     }
 
-    void demoCardsLoadOncePerKey()
+    void demoCardShowsTheLatestValue()
     {
         auto model = demoModel();
         QVERIFY(model);
         const auto checkout = *model->resource(*model->selection());
         std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.requests"));
-        QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->loadsStarted(), 1);
-        const auto latest = card->series().constFirst().latest()->value;
+        QTRY_VERIFY(!card->load()->isLoading());
+        QCOMPARE(card->load()->loadsStarted(), 1);
+        const auto latest = card->load()->series().constFirst().latest()->value;
         QCOMPARE(card->shownValue(), latest);
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("value"))->text(), format(MetricUnit::perSecond, latest));
 
@@ -417,37 +418,13 @@ private Q_SLOTS:
         card->chart()->setHoverDate(std::nullopt);
         QCOMPARE(card->shownValue(), latest);
 
-        // The key moves in 30-second steps of the clock.
+        // Reloading keeps the previous chart and shows no spinner.
         const auto bucketStart = QDateTime::fromSecsSinceEpoch(model->now().toSecsSinceEpoch() / 30 * 30, Qt::UTC);
-        model->setNow(bucketStart.addSecs(29));
-        model->setNow(bucketStart);
-        QCOMPARE(card->loadsStarted(), 1);
-        const auto keyBefore = card->loadKey();
         model->setNow(bucketStart.addSecs(30));
-        QVERIFY(card->loadKey() != keyBefore);
-        QCOMPARE(card->loadsStarted(), 2);
-        // A reload keeps the previous chart and shows no spinner.
-        QVERIFY(card->isLoading());
-        QVERIFY(!card->series().isEmpty());
+        QVERIFY(card->load()->isLoading());
+        QVERIFY(!card->load()->series().isEmpty());
+        QVERIFY(card->chart()->isVisibleTo(card.get()));
         QVERIFY(!card->findChild<QWidget *>(QStringLiteral("spinner"))->isVisibleTo(card.get()));
-        // A superseded load is never applied: two key changes in a row, one result.
-        QSignalSpy finished(card.get(), &PanelCard::loadFinished);
-        model->setNow(bucketStart.addSecs(60));
-        QTRY_COMPARE(finished.size(), 1);
-        QTest::qWait(150);
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(card->loadKey().section(u'|', 3), QString::number(bucketStart.addSecs(60).toSecsSinceEpoch() / 30));
-
-        // A preset chosen as the clock crosses a 30-second step is one change of what the card
-        // shows: one fetch, of the new range.
-        QTRY_VERIFY(!card->isLoading());
-        const int loadsBefore = card->loadsStarted();
-        f->now = bucketStart.addSecs(95);
-        model->setPreset(WindowPreset::day1);
-        QCOMPARE(card->loadsStarted(), loadsBefore + 1);
-        QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->loadKey().section(u'|', 2, 2),
-            QString::number(f->now.addSecs(-86400).toSecsSinceEpoch() / 30));
     }
 
     // Two series: each one's value beside its name, the latest or the one at the hovered instant;
@@ -458,10 +435,10 @@ private Q_SLOTS:
         QVERIFY(model);
         const auto checkout = *model->resource(*model->selection());
         std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.latency"));
-        QTRY_VERIFY(!card->isLoading());
-        QCOMPARE(card->series().size(), 2);
-        const auto &p95 = card->series()[0];
-        const auto &p50 = card->series()[1];
+        QTRY_VERIFY(!card->load()->isLoading());
+        QCOMPARE(card->load()->series().size(), 2);
+        const auto &p95 = card->load()->series()[0];
+        const auto &p50 = card->load()->series()[1];
         QCOMPARE(card->chart()->legendValues(), (QStringList{format(MetricUnit::milliseconds, p95.latest()->value),
                                                     format(MetricUnit::milliseconds, p50.latest()->value)}));
         const QPoint chartAt = card->chart()->mapTo(card.get(), QPoint(0, 0));
@@ -522,7 +499,7 @@ private Q_SLOTS:
         auto model = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
         const Resource bucket(ResourceKind::bucket, QStringLiteral("shop-prod"), QStringLiteral("images"));
         std::unique_ptr<PanelCard> card(shownCard(model.get(), bucket, "gcs.size"));
-        QTRY_VERIFY(!card->isLoading());
+        QTRY_VERIFY(!card->load()->isLoading());
         QCOMPARE(card->findChild<QLabel *>(QStringLiteral("message"))->text(),
             QStringLiteral("Google measures bucket size once a day, so a new bucket shows here within a day."));
     }

@@ -1,6 +1,6 @@
 #include "AwaitTask.h"
-#include "BillingFallbackSource.h"
-#include "MonitoringError.h"
+#include "sources/BillingFallbackSource.h"
+#include "sources/MonitoringError.h"
 
 #include <QTest>
 

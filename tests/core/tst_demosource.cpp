@@ -1,8 +1,8 @@
 #include "AwaitTask.h"
-#include "DemoSource.h"
-#include "Error.h"
-#include "Templates.h"
-#include "WindowPreset.h"
+#include "sources/DemoSource.h"
+#include "models/Error.h"
+#include "templates/Templates.h"
+#include "models/WindowPreset.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "AwaitTask.h"
 #include "FakeGoogle.h"
-#include "GoogleMonitoringSource.h"
-#include "MonitoringError.h"
+#include "sources/GoogleMonitoringSource.h"
+#include "sources/MonitoringError.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,8 +51,8 @@ class TestDiscovery : public QObject
     QList<Resource> discover(const QString &project = QStringLiteral("shop-prod"))
     {
         auto tokens = []() -> QCoro::Task<QString> { co_return QStringLiteral("token"); };
-        auto source = std::make_shared<GoogleMonitoringSource>(tokens, std::nullopt, &m_session, m_google->url());
-        source->clock = [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 0, 30), Qt::UTC); };
+        auto source = std::make_shared<GoogleMonitoringSource>(tokens, std::nullopt, &m_session, m_google->url(),
+            [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 0, 30), Qt::UTC); });
         return awaitTask(source->discover(project));
     }
 

@@ -1,7 +1,7 @@
-#include "AuthError.h"
+#include "auth/AuthError.h"
 #include "AwaitTask.h"
 #include "FakeGoogle.h"
-#include "GoogleAuth.h"
+#include "auth/GoogleAuth.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -79,9 +79,8 @@ private Q_SLOTS:
         // A service of its own per test keeps runs apart in the shared keyring.
         m_keychain = std::make_unique<Keychain>(
             QStringLiteral("dev.nimbrel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        m_auth
-            = std::make_shared<GoogleAuth>(*m_keychain, &m_session, endpoint("/token"), endpoint("/o/oauth2/v2/auth"));
-        m_auth->clock = [this] { return m_now; };
+        m_auth = std::make_shared<GoogleAuth>(*m_keychain, &m_session,
+            GoogleEndpoints{m_google->url(), endpoint("/o/oauth2/v2/auth"), endpoint("/token")}, [this] { return m_now; });
         m_tokenAnswer = {{"access_token", "ya29.first"}, {"expires_in", 3599}, {"refresh_token", "1//refresh-a"},
             {"id_token", idTokenFor(account)}, {"token_type", "Bearer"}};
         m_google->setHandler([this](const RecordedRequest &request) {

@@ -1,6 +1,6 @@
-#include "AuthError.h"
+#include "auth/AuthError.h"
 #include "AwaitTask.h"
-#include "LoopbackServer.h"
+#include "auth/LoopbackServer.h"
 
 #include <QTcpSocket>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "AwaitTask.h"
-#include "Endpoints.h"
+#include "net/Endpoints.h"
 #include "FakeGoogle.h"
-#include "GoogleMonitoringSource.h"
-#include "MonitoringError.h"
-#include "NetworkError.h"
-#include "Templates.h"
+#include "sources/GoogleMonitoringSource.h"
+#include "sources/MonitoringError.h"
+#include "net/NetworkError.h"
+#include "templates/Templates.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -55,10 +55,11 @@ class TestMonitoringRequests : public QObject
     std::unique_ptr<FakeGoogle> m_google;
     int m_tokenCalls = 0;
 
-    std::shared_ptr<GoogleMonitoringSource> source(std::optional<QString> userProject = std::nullopt)
+    std::shared_ptr<GoogleMonitoringSource> source(std::optional<QString> userProject = std::nullopt, Clock clock = {})
     {
         auto tokens = [this]() -> QCoro::Task<QString> { co_return QStringLiteral("tok+%1").arg(++m_tokenCalls); };
-        return std::make_shared<GoogleMonitoringSource>(tokens, std::move(userProject), &m_session, m_google->url());
+        return std::make_shared<GoogleMonitoringSource>(
+            tokens, std::move(userProject), &m_session, m_google->url(), std::move(clock));
     }
 
 private Q_SLOTS:
@@ -429,8 +430,7 @@ private Q_SLOTS:
         const auto errors = *Templates::panel(u"api.errors", api);
         m_google->enqueue(FakeResponse::json({})); // no 4xx at all
         m_google->enqueue(FakeResponse::json(pointsPage({{"2024-05-01T11:30:00Z", 2}})));
-        auto s = source();
-        s->clock = [] { return noon; };
+        auto s = source(std::nullopt, [] { return noon; });
         const auto series = awaitTask(s->fetch(errors, api, hour));
         QCOMPARE(series.size(), 2);
         QCOMPARE(series[0].name, QStringLiteral("4xx"));
@@ -470,9 +470,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, override);
         QFETCH(QString, used);
-        qputenv("NBR_MONITORING_URL", override.toUtf8());
-        QCOMPARE(Endpoints::monitoring(), QUrl(used));
-        qunsetenv("NBR_MONITORING_URL");
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("NBR_MONITORING_URL"), override);
+        QCOMPARE(GoogleEndpoints::fromEnvironment(environment).monitoring, QUrl(used));
     }
 };
 

@@ -1,7 +1,7 @@
-#include "AuthError.h"
-#include "GoogleAuth.h"
-#include "OAuthClient.h"
-#include "PKCE.h"
+#include "auth/AuthError.h"
+#include "auth/GoogleAuth.h"
+#include "auth/OAuthClient.h"
+#include "auth/PKCE.h"
 
 #include <QTest>
 #include <QUrlQuery>

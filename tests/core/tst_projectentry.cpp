@@ -1,5 +1,5 @@
-#include "ProjectEntry.h"
-#include "ProjectID.h"
+#include "models/ProjectEntry.h"
+#include "models/ProjectID.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "Error.h"
-#include "Templates.h"
+#include "models/Error.h"
+#include "templates/Templates.h"
 
 #include <QJsonDocument>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "Rfc3339.h"
-#include "TimeSeriesDecoding.h"
+#include "net/Rfc3339.h"
+#include "sources/TimeSeriesDecoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

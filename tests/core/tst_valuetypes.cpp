@@ -1,12 +1,12 @@
-#include "Error.h"
-#include "MetricUnit.h"
-#include "Resource.h"
-#include "Series.h"
-#include "TimeWindow.h"
-#include "WindowPreset.h"
+#include "models/Error.h"
+#include "models/MetricUnit.h"
+#include "models/Resource.h"
+#include "models/Series.h"
+#include "models/TimeWindow.h"
+#include "models/WindowPreset.h"
 
 #include <QJsonDocument>
-#include "TextOrder.h"
+#include "models/TextOrder.h"
 
 #include <QTest>
 

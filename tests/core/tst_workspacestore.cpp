@@ -1,6 +1,6 @@
-#include "Error.h"
+#include "models/Error.h"
 #include "TempFolder.h"
-#include "WorkspaceStore.h"
+#include "models/WorkspaceStore.h"
 
 #include <QDir>
 #include <QFile>

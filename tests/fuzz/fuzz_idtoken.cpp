@@ -1,7 +1,7 @@
 // ID tokens from the token endpoint: whatever e-mail is read back must survive being encoded
 // into a token again.
 #include "FuzzCheck.h"
-#include "GoogleAuth.h"
+#include "auth/GoogleAuth.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

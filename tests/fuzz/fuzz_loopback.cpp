@@ -1,6 +1,6 @@
 // What a browser (or anything else on this machine) sends to the sign-in listener.
 #include "FuzzCheck.h"
-#include "LoopbackServer.h"
+#include "auth/LoopbackServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,6 @@
 // End times of points: whatever parses must format and parse back to the same second.
 #include "FuzzCheck.h"
-#include "Rfc3339.h"
+#include "net/Rfc3339.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

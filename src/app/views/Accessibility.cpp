@@ -1,8 +1,8 @@
-#include "Accessibility.h"
+#include "views/Accessibility.h"
 
-#include "MetricChart.h"
-#include "PanelCard.h"
-#include "Spinner.h"
+#include "views/MetricChart.h"
+#include "views/PanelCard.h"
+#include "views/Spinner.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

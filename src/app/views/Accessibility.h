@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MetricUnit.h"
-#include "Series.h"
+#include "models/MetricUnit.h"
+#include "models/Series.h"
 
 #include <QLocale>
 

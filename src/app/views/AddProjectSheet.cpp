@@ -1,8 +1,8 @@
-#include "AddProjectSheet.h"
+#include "views/AddProjectSheet.h"
 
-#include "AppModel.h"
-#include "ProjectID.h"
-#include "Theme.h"
+#include "state/AppModel.h"
+#include "models/ProjectID.h"
+#include "views/Theme.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "ChartMath.h"
+#include "views/ChartMath.h"
 
 #include <QLocale>
 #include <QRegularExpression>

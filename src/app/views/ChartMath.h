@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Series.h"
-#include "TimeWindow.h"
+#include "models/Series.h"
+#include "models/TimeWindow.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,7 +1,7 @@
-#include "ContentUnavailableView.h"
+#include "views/ContentUnavailableView.h"
 
-#include "Icons.h"
-#include "Theme.h"
+#include "views/Icons.h"
+#include "views/Theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
-#include "ContentView.h"
+#include "views/ContentView.h"
 
-#include "AppModel.h"
-#include "ContentUnavailableView.h"
-#include "ResourceView.h"
-#include "SidebarView.h"
-#include "Theme.h"
-#include "WelcomeView.h"
+#include "state/AppModel.h"
+#include "views/ContentUnavailableView.h"
+#include "views/ResourceView.h"
+#include "views/SidebarView.h"
+#include "views/Theme.h"
+#include "views/WelcomeView.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResourceView.h"
+#include "views/ResourceView.h"
 
 #include <QMessageBox>
 #include <QPointer>

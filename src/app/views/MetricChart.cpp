@@ -1,8 +1,8 @@
-#include "MetricChart.h"
+#include "views/MetricChart.h"
 
-#include "Accessibility.h"
-#include "ChartMath.h"
-#include "Theme.h"
+#include "views/Accessibility.h"
+#include "views/ChartMath.h"
+#include "views/Theme.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

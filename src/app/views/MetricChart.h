@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MetricUnit.h"
-#include "Series.h"
-#include "TimeWindow.h"
+#include "models/MetricUnit.h"
+#include "models/Series.h"
+#include "models/TimeWindow.h"
 
 #include <QLineF>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "NoteLabel.h"
+#include "views/NoteLabel.h"
 
-#include "Theme.h"
+#include "views/Theme.h"
 
 #include <QTextLayout>
 

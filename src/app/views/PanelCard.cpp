@@ -1,11 +1,12 @@
-#include "PanelCard.h"
+#include "views/PanelCard.h"
 
-#include "Accessibility.h"
-#include "AppModel.h"
-#include "ChartMath.h"
-#include "MetricChart.h"
-#include "Spinner.h"
-#include "Theme.h"
+#include "loading/PanelLoad.h"
+#include "views/Accessibility.h"
+#include "state/AppModel.h"
+#include "views/ChartMath.h"
+#include "views/MetricChart.h"
+#include "views/Spinner.h"
+#include "views/Theme.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -25,8 +26,8 @@ constexpr int chartHeight = 150;
 PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QWidget *parent)
     : QFrame(parent)
     , m_model(model)
-    , m_resource(std::move(resource))
-    , m_panel(std::move(panel))
+    , m_panel(panel)
+    , m_load(new PanelLoad(model, std::move(resource), std::move(panel), this))
 {
     setObjectName(QStringLiteral("panelCard.") + m_panel.id);
     setAccessibleName(m_panel.title);
@@ -95,20 +96,15 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
         m_hoverDate = std::move(date);
         refresh();
     });
-    // The window slides with the clock: redraw at once, reload when the key moves.
-    const auto clockMoved = [this] {
-        reloadIfKeyChanged();
+    // The window slides with the clock: redraw at once; the load follows when its key moves.
+    connect(model, &AppModel::nowChanged, this, &PanelCard::refresh);
+    connect(model, &AppModel::presetChanged, this, &PanelCard::refresh);
+    connect(m_load, &PanelLoad::changed, this, [this] {
         refresh();
-    };
-    connect(model, &AppModel::nowChanged, this, clockMoved);
-    connect(model, &AppModel::presetChanged, this, clockMoved);
+        updateSummary();
+    });
     refresh();
     updateSummary();
-}
-
-PanelCard::~PanelCard()
-{
-    m_running.cancel();
 }
 
 void PanelCard::paintEvent(QPaintEvent *)
@@ -122,76 +118,16 @@ void PanelCard::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 }
 
-QString PanelCard::loadKey() const
-{
-    if (!m_model)
-        return {};
-    const auto window = m_model->window();
-    return m_resource.id() + u'|' + m_panel.id + u'|' + QString::number(window.start.toSecsSinceEpoch() / 30) + u'|'
-        + QString::number(window.end.toSecsSinceEpoch() / 30);
-}
-
 std::optional<double> PanelCard::shownValue() const
 {
-    if (m_series.isEmpty())
+    if (m_load->series().isEmpty())
         return std::nullopt;
-    return valueOf(m_series.constFirst());
+    return valueOf(m_load->series().constFirst());
 }
 
 void PanelCard::setOnScreen(bool onScreen)
 {
-    m_onScreen = onScreen;
-    if (onScreen)
-        reloadIfKeyChanged();
-}
-
-void PanelCard::reloadIfKeyChanged()
-{
-    if (!m_onScreen || !m_model)
-        return;
-    const QString key = loadKey();
-    if (key == m_loadedKey)
-        return;
-    m_loadedKey = key;
-    m_running.cancel();
-    m_running = CancelToken::make();
-    load(m_running);
-}
-
-QCoro::Task<void> PanelCard::load(CancelToken cancel)
-{
-    QPointer<PanelCard> self(this);
-    ++m_loadsStarted;
-    m_loading = true;
-    refresh();
-    const auto source = m_model->source(m_resource.project);
-    const TimeWindow window = m_model->window();
-    const PanelTemplate panel = m_panel;
-    const Resource resource = m_resource;
-    std::optional<QList<Series>> result;
-    QString failure;
-    bool cancelled = false;
-    try {
-        result = co_await source->fetch(panel, resource, window, cancel);
-    } catch (const CancelledError &) {
-        cancelled = true;
-    } catch (const std::exception &error) {
-        failure = describeError(error);
-    }
-    // A superseded or abandoned load never touches the card.
-    if (cancelled || cancel.isCancelled() || !self)
-        co_return;
-    if (result) {
-        m_series = *result;
-        m_error.reset();
-    } else {
-        m_error = failure;
-        m_series.clear();
-    }
-    m_loading = false;
-    refresh();
-    updateSummary();
-    Q_EMIT loadFinished();
+    m_load->setActive(onScreen);
 }
 
 void PanelCard::updateSummary()
@@ -199,18 +135,18 @@ void PanelCard::updateSummary()
     enum State { loading, data, empty, failed };
     State state = loading;
     QString text;
-    if (m_error) {
+    if (m_load->error()) {
         state = failed;
-        text = QStringLiteral("Error: ") + *m_error;
-    } else if (hasPoints()) {
+        text = QStringLiteral("Error: ") + *m_load->error();
+    } else if (m_load->hasPoints()) {
         state = data;
         QStringList parts;
-        if (const auto latest = m_series.constFirst().latest())
+        if (const auto latest = m_load->series().constFirst().latest())
             parts.append(format(m_panel.unit, latest->value));
-        for (const auto &one : m_series)
+        for (const auto &one : m_load->series())
             parts.append(Accessibility::seriesSummary(one, m_panel.unit));
         text = parts.join(QStringLiteral(". "));
-    } else if (m_loading) {
+    } else if (m_load->isLoading()) {
         text = QStringLiteral("Loading");
     } else {
         state = empty;
@@ -223,12 +159,6 @@ void PanelCard::updateSummary()
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         Accessibility::announce(&changed);
     }
-}
-
-bool PanelCard::hasPoints() const
-{
-    return std::any_of(
-        m_series.cbegin(), m_series.cend(), [](const Series &series) { return !series.points.isEmpty(); });
 }
 
 std::optional<double> PanelCard::valueOf(const Series &series) const
@@ -244,7 +174,7 @@ void PanelCard::refresh()
 {
     const auto value = shownValue();
     // The row keeps its height and place whatever it shows, so the chart below never jumps.
-    const bool noValueHere = !value && m_hoverDate && !m_series.isEmpty();
+    const bool noValueHere = !value && m_hoverDate && !m_load->series().isEmpty();
     if (value)
         m_value->setText(format(m_panel.unit, *value));
     else if (noValueHere)
@@ -264,7 +194,7 @@ void PanelCard::refresh()
         time = QLocale().toString(m_hoverDate->toLocalTime(), m_chart->axisLabelFormat());
     m_time->setText(time);
     QStringList legend;
-    for (const auto &one : m_series) {
+    for (const auto &one : m_load->series()) {
         const auto own = valueOf(one);
         legend.append(own ? format(m_panel.unit, *own) : QStringLiteral("—"));
     }
@@ -276,21 +206,21 @@ void PanelCard::refresh()
     else
         m_chart->setReadout(QString());
 
-    if (m_error) {
-        m_message->setText(*m_error);
+    if (m_load->error()) {
+        m_message->setText(*m_load->error());
         m_message->show();
         m_chart->hide();
-    } else if (hasPoints() || m_loading) {
+    } else if (m_load->hasPoints() || m_load->isLoading()) {
         m_message->hide();
         m_chart->show();
         if (m_model)
-            m_chart->setData(m_series, m_panel.unit, m_model->window());
+            m_chart->setData(m_load->series(), m_panel.unit, m_model->window());
     } else {
         m_message->setText(m_panel.noDataNote.value_or(QStringLiteral("No data in this range")));
         m_message->show();
         m_chart->hide();
     }
-    m_spinner->parentWidget()->setVisible(m_loading && m_series.isEmpty());
+    m_spinner->parentWidget()->setVisible(m_load->isLoading() && m_load->series().isEmpty());
     if (m_spinner->parentWidget()->isVisible())
         m_spinner->parentWidget()->raise();
 }

@@ -1,11 +1,11 @@
-#include "ResourceView.h"
+#include "views/ResourceView.h"
 
-#include "AppModel.h"
-#include "Icons.h"
-#include "MetricChart.h"
-#include "PanelCard.h"
-#include "Templates.h"
-#include "Theme.h"
+#include "state/AppModel.h"
+#include "views/Icons.h"
+#include "views/MetricChart.h"
+#include "views/PanelCard.h"
+#include "templates/Templates.h"
+#include "views/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

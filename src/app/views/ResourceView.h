@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Resource.h"
+#include "models/Resource.h"
 
 #include <QScrollArea>
 

@@ -1,10 +1,10 @@
-#include "SettingsView.h"
+#include "views/SettingsView.h"
 
-#include "AddProjectSheet.h"
-#include "AppModel.h"
+#include "views/AddProjectSheet.h"
+#include "state/AppModel.h"
 #include "BuildConfig.h"
-#include "Theme.h"
-#include "Updater.h"
+#include "views/Theme.h"
+#include "updates/Updater.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,10 +1,10 @@
-#include "SidebarView.h"
+#include "views/SidebarView.h"
 
-#include "AppModel.h"
-#include "Icons.h"
-#include "NoteLabel.h"
-#include "Spinner.h"
-#include "Theme.h"
+#include "state/AppModel.h"
+#include "views/Icons.h"
+#include "views/NoteLabel.h"
+#include "views/Spinner.h"
+#include "views/Theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "Spinner.h"
+#include "views/Spinner.h"
 
-#include "Theme.h"
+#include "views/Theme.h"
 
 #include <QPainter>
 

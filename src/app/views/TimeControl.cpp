@@ -1,8 +1,8 @@
-#include "TimeControl.h"
+#include "views/TimeControl.h"
 
-#include "AppModel.h"
-#include "Icons.h"
-#include "Theme.h"
+#include "state/AppModel.h"
+#include "views/Icons.h"
+#include "views/Theme.h"
 
 #include <QMenu>
 

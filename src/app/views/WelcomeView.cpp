@@ -1,8 +1,8 @@
-#include "WelcomeView.h"
+#include "views/WelcomeView.h"
 
-#include "AppModel.h"
-#include "Icons.h"
-#include "Theme.h"
+#include "state/AppModel.h"
+#include "views/Icons.h"
+#include "views/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

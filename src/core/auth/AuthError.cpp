@@ -1,4 +1,4 @@
-#include "AuthError.h"
+#include "auth/AuthError.h"
 
 namespace nbr {
 

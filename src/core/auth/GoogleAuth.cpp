@@ -1,10 +1,10 @@
-#include "GoogleAuth.h"
+#include "auth/GoogleAuth.h"
 
-#include "AuthError.h"
-#include "Endpoints.h"
-#include "HttpReply.h"
-#include "LoopbackServer.h"
-#include "NetworkError.h"
+#include "auth/AuthError.h"
+#include "net/Endpoints.h"
+#include "net/HttpReply.h"
+#include "auth/LoopbackServer.h"
+#include "net/NetworkError.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -37,13 +37,12 @@ const QStringList &GoogleAuth::scopes()
     return list;
 }
 
-GoogleAuth::GoogleAuth(
-    Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint, QUrl authorizationEndpoint)
+GoogleAuth::GoogleAuth(Keychain keychain, QNetworkAccessManager *session, GoogleEndpoints endpoints, Clock clock)
     : m_keychain(std::move(keychain))
     , m_session(session)
-    , m_tokenEndpoint(tokenEndpoint.isEmpty() ? Endpoints::oauthToken() : std::move(tokenEndpoint))
-    , m_authorizationEndpoint(
-          authorizationEndpoint.isEmpty() ? Endpoints::oauthAuthorization() : std::move(authorizationEndpoint))
+    , m_tokenEndpoint(std::move(endpoints.token))
+    , m_authorizationEndpoint(std::move(endpoints.authorization))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -153,7 +152,7 @@ void GoogleAuth::cacheToken(const QString &account, const QString &token, const 
     const double lifetime = std::clamp(
         expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds,
         -maxLifetimeSeconds, maxLifetimeSeconds);
-    m_cache.insert(account, Access{token, clock().addMSecs(qint64(lifetime * 1000))});
+    m_cache.insert(account, Access{token, m_clock.now().addMSecs(qint64(lifetime * 1000))});
 }
 
 QCoro::Task<QString> GoogleAuth::signIn(
@@ -208,7 +207,7 @@ QCoro::Task<QString> GoogleAuth::accessToken(QString account, OAuthClient client
 {
     const auto self = shared_from_this();
     const auto cached = m_cache.constFind(account);
-    if (cached != m_cache.cend() && cached->expires > clock())
+    if (cached != m_cache.cend() && cached->expires > m_clock.now())
         co_return cached->token;
 
     // A secret store that does not answer is reported as such, not as a signed-out account.

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Cancellation.h"
-#include "HttpReply.h"
-#include "Keychain.h"
-#include "OAuthClient.h"
-#include "PKCE.h"
+#include "sources/Cancellation.h"
+#include "models/Clock.h"
+#include "net/Endpoints.h"
+#include "net/HttpReply.h"
+#include "auth/Keychain.h"
+#include "auth/OAuthClient.h"
+#include "auth/PKCE.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -35,8 +37,8 @@ public:
 
     static const QStringList &scopes();
 
-    GoogleAuth(
-        Keychain keychain, QNetworkAccessManager *session, QUrl tokenEndpoint = {}, QUrl authorizationEndpoint = {});
+    GoogleAuth(Keychain keychain, QNetworkAccessManager *session, GoogleEndpoints endpoints = GoogleEndpoints::google(),
+        Clock clock = {});
 
     // Runs the browser sign-in and returns the account (the ID token's e-mail address). openURL
     // must return at once.
@@ -46,7 +48,6 @@ public:
     QCoro::Task<void> signOut(QString account);
 
     const Keychain &keychain() const { return m_keychain; }
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
     // Token requests get 60 s from sending and 64 MB; tests shorten both.
     ReplyLimits limits;
     // Five minutes for the user to finish in the browser.
@@ -72,6 +73,7 @@ private:
     QPointer<QNetworkAccessManager> m_session;
     QUrl m_tokenEndpoint;
     QUrl m_authorizationEndpoint;
+    Clock m_clock;
     QHash<QString, Access> m_cache;
 };
 

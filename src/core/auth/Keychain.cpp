@@ -1,4 +1,4 @@
-#include "Keychain.h"
+#include "auth/Keychain.h"
 
 #include "Logging.h"
 

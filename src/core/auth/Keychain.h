@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "models/Error.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "LoopbackServer.h"
+#include "auth/LoopbackServer.h"
 
-#include "AuthError.h"
-#include "NetworkError.h"
+#include "auth/AuthError.h"
+#include "net/NetworkError.h"
 
 #include <QCoroSignal>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cancellation.h"
+#include "sources/Cancellation.h"
 
 #include <QMap>
 #include <QList>

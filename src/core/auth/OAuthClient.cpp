@@ -1,6 +1,6 @@
-#include "OAuthClient.h"
+#include "auth/OAuthClient.h"
 
-#include "Json.h"
+#include "models/Json.h"
 
 namespace nbr {
 

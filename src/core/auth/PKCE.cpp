@@ -1,4 +1,4 @@
-#include "PKCE.h"
+#include "auth/PKCE.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

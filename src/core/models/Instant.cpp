@@ -1,4 +1,4 @@
-#include "Instant.h"
+#include "models/Instant.h"
 
 namespace nbr::Instant {
 

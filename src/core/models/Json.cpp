@@ -1,6 +1,6 @@
-#include "Json.h"
+#include "models/Json.h"
 
-#include "Instant.h"
+#include "models/Instant.h"
 
 namespace nbr::Json {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "RawValue.h"
+#include "models/Error.h"
+#include "models/RawValue.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "MetricUnit.h"
+#include "models/MetricUnit.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "ProjectEntry.h"
+#include "models/ProjectEntry.h"
 
-#include "Hashing.h"
-#include "Json.h"
+#include "models/Hashing.h"
+#include "models/Json.h"
 
 namespace nbr {
 

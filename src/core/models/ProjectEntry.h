@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReadBilling.h"
+#include "models/ReadBilling.h"
 
 #include <QDateTime>
 #include <QJsonObject>

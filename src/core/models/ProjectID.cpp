@@ -1,4 +1,4 @@
-#include "ProjectID.h"
+#include "models/ProjectID.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawValue.h"
+#include "models/RawValue.h"
 
 namespace nbr {
 

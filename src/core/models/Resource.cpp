@@ -1,6 +1,6 @@
-#include "Resource.h"
+#include "models/Resource.h"
 
-#include "Json.h"
+#include "models/Json.h"
 
 namespace nbr {
 

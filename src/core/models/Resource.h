@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResourceKind.h"
+#include "models/ResourceKind.h"
 
 #include <QJsonObject>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "ResourceKind.h"
+#include "models/ResourceKind.h"
 
 namespace nbr {
 

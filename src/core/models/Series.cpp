@@ -1,4 +1,4 @@
-#include "Series.h"
+#include "models/Series.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataPoint.h"
+#include "models/DataPoint.h"
 
 #include <QList>
 #include <QString>

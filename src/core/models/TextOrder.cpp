@@ -1,4 +1,4 @@
-#include "TextOrder.h"
+#include "models/TextOrder.h"
 
 namespace nbr::TextOrder {
 

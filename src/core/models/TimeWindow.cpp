@@ -1,6 +1,6 @@
-#include "TimeWindow.h"
+#include "models/TimeWindow.h"
 
-#include "Json.h"
+#include "models/Json.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "WindowPreset.h"
+#include "models/WindowPreset.h"
 
 #include <cmath>
 

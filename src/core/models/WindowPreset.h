@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RawValue.h"
-#include "TimeWindow.h"
+#include "models/RawValue.h"
+#include "models/TimeWindow.h"
 
 namespace nbr {
 

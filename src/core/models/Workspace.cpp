@@ -1,6 +1,6 @@
-#include "Workspace.h"
+#include "models/Workspace.h"
 
-#include "Json.h"
+#include "models/Json.h"
 
 #include <QJsonArray>
 

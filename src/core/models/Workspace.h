@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProjectEntry.h"
+#include "models/ProjectEntry.h"
 
 #include <QList>
 

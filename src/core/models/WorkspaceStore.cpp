@@ -1,6 +1,6 @@
-#include "WorkspaceStore.h"
+#include "models/WorkspaceStore.h"
 
-#include "Error.h"
+#include "models/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Workspace.h"
+#include "models/Workspace.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Endpoints.h"
+#include "net/Endpoints.h"
 
 #include "Logging.h"
 
@@ -18,35 +18,38 @@ bool isAcceptable(const QUrl &url)
     return host == u"localhost" || QHostAddress(host).isLoopback();
 }
 
+} // namespace nbr::Endpoints
+
+namespace nbr {
+
 namespace {
-QUrl fromEnvironment(const char *variable, const char *fallback)
+QUrl overridden(const QProcessEnvironment &environment, const QString &variable, const QUrl &fallback)
 {
-    const auto fallbackURL = QUrl(QString::fromLatin1(fallback));
-    const auto text = qEnvironmentVariable(variable);
+    const auto text = environment.value(variable);
     if (text.isEmpty())
-        return fallbackURL;
+        return fallback;
     const QUrl override(text);
-    if (!isAcceptable(override)) {
-        qCWarning(lcNet, "%s is neither https nor a loopback address; using Google's host", variable);
-        return fallbackURL;
+    if (!Endpoints::isAcceptable(override)) {
+        qCWarning(lcNet).noquote() << variable << "is neither https nor a loopback address; using Google's host";
+        return fallback;
     }
     return override;
 }
 } // namespace
 
-QUrl monitoring()
+GoogleEndpoints GoogleEndpoints::google()
 {
-    return fromEnvironment("NBR_MONITORING_URL", "https://monitoring.googleapis.com");
+    return {QUrl(QStringLiteral("https://monitoring.googleapis.com")),
+        QUrl(QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")),
+        QUrl(QStringLiteral("https://oauth2.googleapis.com/token"))};
 }
 
-QUrl oauthAuthorization()
+GoogleEndpoints GoogleEndpoints::fromEnvironment(const QProcessEnvironment &environment)
 {
-    return fromEnvironment("NBR_OAUTH_AUTH_URL", "https://accounts.google.com/o/oauth2/v2/auth");
+    const auto standard = google();
+    return {overridden(environment, QStringLiteral("NBR_MONITORING_URL"), standard.monitoring),
+        overridden(environment, QStringLiteral("NBR_OAUTH_AUTH_URL"), standard.authorization),
+        overridden(environment, QStringLiteral("NBR_OAUTH_TOKEN_URL"), standard.token)};
 }
 
-QUrl oauthToken()
-{
-    return fromEnvironment("NBR_OAUTH_TOKEN_URL", "https://oauth2.googleapis.com/token");
-}
-
-} // namespace nbr::Endpoints
+} // namespace nbr

@@ -1,17 +1,29 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QUrl>
 
-namespace nbr::Endpoints {
+namespace nbr {
 
-// Google's hosts, each overridable by an environment variable so tests, emulators and proxies
-// can stand in. An override must be https, or plain http to a loopback host; any other override
-// is refused (with a warning) and Google's own host is used.
-QUrl monitoring(); // NBR_MONITORING_URL
-QUrl oauthAuthorization(); // NBR_OAUTH_AUTH_URL
-QUrl oauthToken(); // NBR_OAUTH_TOKEN_URL
+// Where Google's services are reached. The model is built with one set; tests, emulators and
+// proxies stand in by handing over their own.
+struct GoogleEndpoints {
+    QUrl monitoring;
+    QUrl authorization;
+    QUrl token;
+
+    // Google's published hosts.
+    static GoogleEndpoints google();
+    // Google's hosts, each overridden by its variable (NBR_MONITORING_URL, NBR_OAUTH_AUTH_URL,
+    // NBR_OAUTH_TOKEN_URL) when that is acceptable; any other override is refused with a warning.
+    static GoogleEndpoints fromEnvironment(
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+};
+
+namespace Endpoints {
 
 // Whether a URL may carry credentials: https anywhere, http only to this machine.
 bool isAcceptable(const QUrl &url);
 
-} // namespace nbr::Endpoints
+} // namespace Endpoints
+} // namespace nbr

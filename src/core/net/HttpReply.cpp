@@ -1,6 +1,6 @@
-#include "HttpReply.h"
+#include "net/HttpReply.h"
 
-#include "NetworkError.h"
+#include "net/NetworkError.h"
 
 #include <QCoroNetworkReply>
 #include <QTimer>

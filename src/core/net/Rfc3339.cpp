@@ -1,4 +1,4 @@
-#include "Rfc3339.h"
+#include "net/Rfc3339.h"
 
 namespace nbr::Rfc3339 {
 

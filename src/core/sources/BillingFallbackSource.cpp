@@ -1,6 +1,6 @@
-#include "BillingFallbackSource.h"
+#include "sources/BillingFallbackSource.h"
 
-#include "MonitoringError.h"
+#include "sources/MonitoringError.h"
 
 namespace nbr {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MetricsSource.h"
+#include "sources/MetricsSource.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "Cancellation.h"
+#include "sources/Cancellation.h"
 
-#include "Error.h"
+#include "models/Error.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>

@@ -1,6 +1,6 @@
-#include "DemoSource.h"
+#include "sources/DemoSource.h"
 
-#include "Instant.h"
+#include "models/Instant.h"
 
 #include <cmath>
 #include <numbers>
@@ -11,8 +11,6 @@ const QString DemoSource::projectID = QStringLiteral("demo-shop-prod");
 
 namespace {
 
-constexpr auto discoverWait = std::chrono::milliseconds(300);
-constexpr auto fetchWait = std::chrono::milliseconds(60);
 // Real monitoring data arrives a little late; the demo mimics that by stopping short of now.
 constexpr double freshnessLagSeconds = 120;
 
@@ -47,10 +45,11 @@ Resource demoResource(
 
 } // namespace
 
-DemoSource::DemoSource(const QDateTime &launchedAt, QTimeZone calendar, Clock clock)
+DemoSource::DemoSource(const QDateTime &launchedAt, QTimeZone calendar, Clock clock, Delays delays)
     : incidentStart(launchedAt.addSecs(-2100))
     , calendar(std::move(calendar))
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_clock(std::move(clock))
+    , m_delays(delays)
 {
 }
 
@@ -81,7 +80,7 @@ QList<Resource> DemoSource::resources(const QString &p)
 QCoro::Task<QList<Resource>> DemoSource::discover(QString project, CancelToken cancel)
 {
     const auto self = shared_from_this(); // outlive the caller's pointer until done
-    co_await sleepFor(discoverWait, cancel);
+    co_await sleepFor(m_delays.discover, cancel);
     co_return resources(project);
 }
 
@@ -89,7 +88,7 @@ QCoro::Task<QList<Series>> DemoSource::fetch(
     PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel)
 {
     const auto self = shared_from_this();
-    co_await sleepFor(fetchWait, cancel);
+    co_await sleepFor(m_delays.fetch, cancel);
     co_return series(panel, resource, window);
 }
 
@@ -97,7 +96,7 @@ QList<Series> DemoSource::series(const PanelTemplate &panel, const Resource &res
 {
     const double step = window.alignmentSeconds();
     const double first = std::ceil(Instant::toUnixSeconds(window.start) / step) * step;
-    const double last = Instant::toUnixSeconds(std::min(m_clock(), window.end)) - freshnessLagSeconds;
+    const double last = Instant::toUnixSeconds(std::min(m_clock.now(), window.end)) - freshnessLagSeconds;
     QList<QDateTime> instants;
     for (double t = first; t <= last; t = first + double(instants.size()) * step)
         instants.append(Instant::fromUnixSeconds(t));

@@ -1,12 +1,19 @@
 #pragma once
 
-#include "MetricsSource.h"
+#include "models/Clock.h"
+#include "sources/MetricsSource.h"
 
 #include <QTimeZone>
 
 #include <functional>
 
 namespace nbr {
+
+// The pauses that make the demo feel like a network: a discovery and a fetch.
+struct DemoDelays {
+    std::chrono::milliseconds discover{300};
+    std::chrono::milliseconds fetch{60};
+};
 
 // Synthetic data of a made-up shop: a daily rhythm in local time, a weekend dip, smooth random
 // wobble and jitter, and an incident that began shortly before launch. Every value is a pure
@@ -15,12 +22,12 @@ namespace nbr {
 class DemoSource : public MetricsSource
 {
 public:
-    using Clock = std::function<QDateTime()>;
+    using Delays = DemoDelays;
 
     static const QString projectID;
 
     // The incident starts 35 minutes before launch and lasts 90 minutes.
-    DemoSource(const QDateTime &launchedAt, QTimeZone calendar, Clock clock = {});
+    DemoSource(const QDateTime &launchedAt, QTimeZone calendar, Clock clock = {}, Delays delays = {});
 
     QDateTime incidentStart;
     double incidentLength = 5400;
@@ -57,6 +64,7 @@ private:
     static double valueAt(quint64 hash, const DemoProfile &demo, double share, bool incident, const Moment &moment);
 
     Clock m_clock;
+    Delays m_delays;
 };
 
 } // namespace nbr

@@ -1,13 +1,13 @@
-#include "GoogleMonitoringSource.h"
+#include "sources/GoogleMonitoringSource.h"
 
-#include "Endpoints.h"
-#include "HttpReply.h"
+#include "net/Endpoints.h"
+#include "net/HttpReply.h"
 #include "Logging.h"
-#include "MonitoringError.h"
-#include "NetworkError.h"
-#include "Rfc3339.h"
-#include "TextOrder.h"
-#include "TimeSeriesDecoding.h"
+#include "sources/MonitoringError.h"
+#include "net/NetworkError.h"
+#include "net/Rfc3339.h"
+#include "models/TextOrder.h"
+#include "sources/TimeSeriesDecoding.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -114,12 +114,13 @@ const QList<GoogleMonitoringSource::Probe> &GoogleMonitoringSource::probes()
     return table;
 }
 
-GoogleMonitoringSource::GoogleMonitoringSource(
-    TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session, QUrl endpoint)
+GoogleMonitoringSource::GoogleMonitoringSource(TokenProvider token, std::optional<QString> userProject,
+    QNetworkAccessManager *session, QUrl endpoint, Clock clock)
     : m_token(std::move(token))
     , m_userProject(std::move(userProject))
     , m_session(session)
-    , m_endpoint(endpoint.isEmpty() ? Endpoints::monitoring() : std::move(endpoint))
+    , m_endpoint(std::move(endpoint))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -286,7 +287,7 @@ QCoro::Task<QList<Series>> GoogleMonitoringSource::fetchSeries(
     cancel.throwIfCancelled();
     if (!seriesQuery.query.emptyMeansZero)
         co_return series;
-    const Series zeroLine = TimeSeriesDecoding::zeros(seriesQuery.name, window, clock());
+    const Series zeroLine = TimeSeriesDecoding::zeros(seriesQuery.name, window, m_clock.now());
     if (series.isEmpty()) {
         series.append(zeroLine);
     } else {
@@ -299,7 +300,7 @@ QCoro::Task<QList<Series>> GoogleMonitoringSource::fetchSeries(
 QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, CancelToken cancel)
 {
     const auto self = shared_from_this();
-    const auto end = clock();
+    const auto end = m_clock.now();
     const TimeWindow window{end.addSecs(-86400), end};
     QMap<QString, Resource> found;
     bool anySucceeded = false;

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "HttpReply.h"
-#include "MetricsSource.h"
+#include "models/Clock.h"
+#include "net/Endpoints.h"
+#include "net/HttpReply.h"
+#include "sources/MetricsSource.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -36,8 +38,8 @@ public:
     static constexpr int maxPagesPerProbe = 3;
 
     // `session` must outlive every call; the application keeps one for the whole run.
-    GoogleMonitoringSource(
-        TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session, QUrl endpoint = {});
+    GoogleMonitoringSource(TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session,
+        QUrl endpoint = GoogleEndpoints::google().monitoring, Clock clock = {});
 
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
     QCoro::Task<QList<Series>> fetch(
@@ -62,7 +64,6 @@ public:
     // Percent-encodes every UTF-8 byte outside A–Z a–z 0–9 - . _ ~
     static QByteArray encodeUnreserved(const QString &text);
 
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
 
 private:
     QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);
@@ -73,6 +74,7 @@ private:
     std::optional<QString> m_userProject;
     QPointer<QNetworkAccessManager> m_session;
     QUrl m_endpoint;
+    Clock m_clock;
     ReplyLimits m_limits;
 };
 

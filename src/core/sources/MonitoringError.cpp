@@ -1,4 +1,4 @@
-#include "MonitoringError.h"
+#include "sources/MonitoringError.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "TimeSeriesDecoding.h"
+#include "sources/TimeSeriesDecoding.h"
 
-#include "Instant.h"
-#include "Rfc3339.h"
-#include "TextOrder.h"
+#include "models/Instant.h"
+#include "net/Rfc3339.h"
+#include "models/TextOrder.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

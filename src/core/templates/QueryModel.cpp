@@ -1,7 +1,7 @@
-#include "QueryModel.h"
+#include "templates/QueryModel.h"
 
-#include "Hashing.h"
-#include "Json.h"
+#include "models/Hashing.h"
+#include "models/Json.h"
 
 #include <QJsonArray>
 

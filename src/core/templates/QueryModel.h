@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MetricUnit.h"
-#include "RawValue.h"
+#include "models/MetricUnit.h"
+#include "models/RawValue.h"
 
 #include <QJsonObject>
 #include <QList>

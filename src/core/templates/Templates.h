@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QueryModel.h"
-#include "Resource.h"
+#include "templates/QueryModel.h"
+#include "models/Resource.h"
 
 namespace nbr::Templates {
 

@@ -2,7 +2,7 @@
 // test can leave behind what an earlier run of the app would have: nbr-keychain-tool <service>
 // <account>, the value on standard input.
 #include "AwaitTask.h"
-#include "Keychain.h"
+#include "auth/Keychain.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,7 +1,7 @@
-#include "AppModel.h"
+#include "state/AppModel.h"
 
 #include "Logging.h"
-#include "ProjectID.h"
+#include "models/ProjectID.h"
 
 namespace nbr {
 
@@ -41,7 +41,7 @@ void AppModel::removeProject(const QString &projectID)
 
 void AppModel::discover(const QString &projectID)
 {
-    m_discoveryStarted.insert(projectID, m_env.clock());
+    m_discoveryStarted.insert(projectID, m_env.clock.now());
     if (!m_discovering.contains(projectID)) {
         m_discovering.insert(projectID);
         Q_EMIT discoveringChanged();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DemoSource.h"
-#include "GoogleAuth.h"
-#include "MetricsSource.h"
-#include "OAuthClient.h"
-#include "WindowPreset.h"
-#include "Workspace.h"
+#include "sources/DemoSource.h"
+#include "auth/GoogleAuth.h"
+#include "sources/MetricsSource.h"
+#include "auth/OAuthClient.h"
+#include "models/WindowPreset.h"
+#include "models/Workspace.h"
 
 #include <QHash>
 #include <QObject>
@@ -35,15 +35,19 @@ class AppModel : public QObject
 public:
     // What the model talks to. standard() gives the real ones; tests inject their own.
     struct Environment {
-        std::function<QDateTime()> clock;
+        Clock clock;
+        // Google's services; tests and proxies stand in here.
+        GoogleEndpoints endpoints = GoogleEndpoints::google();
+        DemoSource::Delays demoDelays;
         // Empty: the workspace lives in memory only, never read or written (the headless demo).
         QString workspacePath;
         std::shared_ptr<QSettings> settings;
         QNetworkAccessManager *network = nullptr;
         // The keychain of refresh tokens and the client secret.
         std::optional<Keychain> keychain;
-        // Sign-in service; built from keychain and network when absent.
+        // Sign-in service; built from keychain, network, endpoints and clock when absent.
         std::shared_ptr<GoogleAuth> auth;
+        // Opens a page in the desktop's browser; handed in by whoever has a desktop.
         std::function<void(const QUrl &)> openURL;
         QTimeZone timeZone = QTimeZone::systemTimeZone();
         std::optional<QString> bundledClientID;
@@ -56,7 +60,9 @@ public:
         // owns it).
         bool writesWorkspace = true;
 
-        static Environment standard(QNetworkAccessManager *network);
+        // The user's own: saved files, keychain, build configuration, and Google's hosts unless
+        // the process environment names stand-ins.
+        static Environment standard(QNetworkAccessManager *network, std::function<void(const QUrl &)> openURL);
     };
 
     static constexpr std::chrono::seconds tickInterval{30};
@@ -125,7 +131,8 @@ public:
     bool earlyPreview() const { return m_env.earlyPreview; }
     GoogleAuth &auth() const { return *m_auth; }
     const DemoSource &demo() const { return *m_demo; }
-    QDateTime currentTime() const { return m_env.clock(); }
+    QDateTime currentTime() const { return m_env.clock.now(); }
+    const Clock &clock() const { return m_env.clock; }
 
     static const QString clientSecretAccount; // "oauthClientSecret"
 

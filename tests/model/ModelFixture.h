@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppModel.h"
+#include "state/AppModel.h"
 #include "AwaitTask.h"
 #include "FakeGoogle.h"
 #include "TempFolder.h"
@@ -15,20 +15,18 @@ namespace nbr::test {
 
 // Everything an AppModel talks to, pointed at scratch space: a workspace file in a temp folder,
 // an INI settings file, a keychain service of its own, a settable clock, and a fake Google for
-// sign-in and Cloud Monitoring (NBR_MONITORING_URL points at it while the fixture lives).
+// sign-in and Cloud Monitoring. The demo answers without its pauses, so tests wait only for events.
 class ModelFixture
 {
 public:
     ModelFixture()
         : keychain(QStringLiteral("dev.nimbrel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
-        qputenv("NBR_MONITORING_URL", google.url().toEncoded());
         now = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     }
 
     ~ModelFixture()
     {
-        qunsetenv("NBR_MONITORING_URL");
         awaitTask(keychain.remove(AppModel::clientSecretAccount));
     }
 
@@ -45,15 +43,13 @@ public:
     {
         AppModel::Environment env;
         env.clock = [this] { return now; };
+        env.endpoints = endpoints();
+        env.demoDelays = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
         env.workspacePath = workspacePath();
         env.settings = settings();
         env.network = &network;
         env.keychain = keychain;
-        auto tokenURL = google.url();
-        tokenURL.setPath(QStringLiteral("/token"));
-        auto authURL = google.url();
-        authURL.setPath(QStringLiteral("/o/oauth2/v2/auth"));
-        auth = std::make_shared<GoogleAuth>(keychain, &network, tokenURL, authURL);
+        auth = std::make_shared<GoogleAuth>(keychain, &network, env.endpoints, env.clock);
         env.auth = auth;
         env.openURL = [this](const QUrl &url) {
             openedURLs.append(url);
@@ -64,6 +60,17 @@ public:
         };
         env.timeZone = QTimeZone(QByteArrayLiteral("UTC"));
         return env;
+    }
+
+    // The fake Google's addresses for monitoring, consent and tokens.
+    GoogleEndpoints endpoints() const
+    {
+        auto at = [this](const char *path) {
+            auto url = google.url();
+            url.setPath(QString::fromLatin1(path));
+            return url;
+        };
+        return {google.url(), at("/o/oauth2/v2/auth"), at("/token")};
     }
 
     std::unique_ptr<AppModel> makeModel() { return std::make_unique<AppModel>(environment()); }

@@ -1,24 +1,24 @@
-#include "AppModel.h"
+#include "state/AppModel.h"
 
 #include "BuildConfig.h"
 #include "Logging.h"
-#include "WorkspaceStore.h"
+#include "models/WorkspaceStore.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QTimer>
 
 namespace nbr {
 
-AppModel::Environment AppModel::Environment::standard(QNetworkAccessManager *network)
+AppModel::Environment AppModel::Environment::standard(
+    QNetworkAccessManager *network, std::function<void(const QUrl &)> openURL)
 {
     Environment env;
-    env.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    env.endpoints = GoogleEndpoints::fromEnvironment();
     env.workspacePath = WorkspaceStore::defaultURL();
     env.settings = std::make_shared<QSettings>(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel"));
     env.network = network;
     env.keychain = Keychain(QString::fromLatin1(BuildConfig::appID) + QStringLiteral(".google"));
-    env.openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    env.openURL = std::move(openURL);
     // Build configuration: empty means absent.
     if (const auto id = QString::fromLatin1(BuildConfig::googleClientID); !id.isEmpty())
         env.bundledClientID = id;
@@ -32,15 +32,14 @@ AppModel::AppModel(Environment environment, QObject *parent)
     : QObject(parent)
     , m_env(std::move(environment))
 {
-    if (!m_env.clock)
-        m_env.clock = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_env.settings)
         m_env.settings = std::make_shared<QSettings>(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel"));
     if (!m_env.keychain)
         m_env.keychain = Keychain(QString::fromLatin1(BuildConfig::appID) + QStringLiteral(".google"));
-    m_now = m_env.clock();
-    m_demo = std::make_shared<DemoSource>(m_now, m_env.timeZone, m_env.clock);
-    m_auth = m_env.auth ? m_env.auth : std::make_shared<GoogleAuth>(*m_env.keychain, m_env.network);
+    m_now = m_env.clock.now();
+    m_demo = std::make_shared<DemoSource>(m_now, m_env.timeZone, m_env.clock, m_env.demoDelays);
+    m_auth = m_env.auth ? m_env.auth
+                        : std::make_shared<GoogleAuth>(*m_env.keychain, m_env.network, m_env.endpoints, m_env.clock);
     loadWorkspace();
     loadClient();
 }
@@ -51,7 +50,7 @@ void AppModel::loadWorkspace()
 {
     if (m_env.workspacePath.isEmpty())
         return;
-    const auto loaded = WorkspaceStore::loadRecovering(m_env.workspacePath, m_env.clock(), m_env.timeZone);
+    const auto loaded = WorkspaceStore::loadRecovering(m_env.workspacePath, m_env.clock.now(), m_env.timeZone);
     m_workspace = loaded.workspace;
     if (!loaded.setAside)
         return;
@@ -117,7 +116,7 @@ void AppModel::setPreset(WindowPreset preset)
 {
     // Both fields change before anyone hears of either, so a card sees one new window, not the
     // old range at the new time on the way.
-    const QDateTime now = m_env.clock();
+    const QDateTime now = m_env.clock.now();
     const bool nowMoved = now != m_now;
     const bool presetChanged = preset != m_preset;
     m_now = now;
@@ -160,9 +159,9 @@ void AppModel::start()
 
 void AppModel::tick()
 {
-    setNow(m_env.clock());
+    setNow(m_env.clock.now());
     const auto failed = m_discoveryErrors.keys(); // a snapshot: the retries below change the map
-    const auto current = m_env.clock();
+    const auto current = m_env.clock.now();
     for (const auto &projectID : failed) {
         if (m_discovering.contains(projectID))
             continue;

@@ -1,8 +1,8 @@
-#include "Updater.h"
+#include "updates/Updater.h"
 
-#include "Endpoints.h"
-#include "Error.h"
-#include "HttpReply.h"
+#include "net/Endpoints.h"
+#include "models/Error.h"
+#include "net/HttpReply.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -26,20 +26,19 @@ struct DeleteLater {
 };
 } // namespace
 
-Updater::Updater(
-    QNetworkAccessManager *network, QString currentVersion, QUrl configuredFeed, QSettings *settings, QObject *parent)
+Updater::Updater(QNetworkAccessManager *network, QString currentVersion, QUrl feed, QSettings *settings, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_currentVersion(std::move(currentVersion))
-    , m_configuredFeed(std::move(configuredFeed))
+    , m_feed(std::move(feed))
     , m_settings(settings)
 {
 }
 
-QUrl Updater::feedURL() const
+QUrl Updater::feedFromEnvironment(const QUrl &configured, const QProcessEnvironment &environment)
 {
-    const auto override = qEnvironmentVariable("NBR_FEED_URL");
-    return override.isEmpty() ? m_configuredFeed : QUrl(override);
+    const auto override = environment.value(QStringLiteral("NBR_FEED_URL"));
+    return override.isEmpty() ? configured : QUrl(override);
 }
 
 bool Updater::automaticChecks() const
@@ -156,7 +155,7 @@ QCoro::Task<Updater::Result> Updater::check()
 {
     QPointer<Updater> self(this);
     Result result;
-    const QUrl feed = feedURL();
+    const QUrl feed = m_feed;
     if (feed.isEmpty()) {
         result.message = QStringLiteral("Updates are not configured for this build.");
         co_return result;

@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppModelAccounts)
+QTEST_GUILESS_MAIN(TestAppModelAccounts)
 #include "tst_appmodelaccounts.moc"

@@ -1,7 +1,7 @@
-#include "AppModel.h"
+#include "state/AppModel.h"
 
-#include "BillingFallbackSource.h"
-#include "GoogleMonitoringSource.h"
+#include "sources/BillingFallbackSource.h"
+#include "sources/GoogleMonitoringSource.h"
 
 namespace nbr {
 
@@ -25,18 +25,18 @@ std::shared_ptr<MetricsSource> AppModel::source(const QString &projectID)
             return accessTokenWithStoredClient(model, auth, account);
         };
     }
-    const auto plain = std::make_shared<GoogleMonitoringSource>(token, std::nullopt, m_env.network);
+    const auto plain = std::make_shared<GoogleMonitoringSource>(token, std::nullopt, m_env.network, m_env.endpoints.monitoring, m_env.clock);
     switch (entry.billing()) {
     case ReadBilling::app:
         return plain;
     case ReadBilling::project:
-        return std::make_shared<GoogleMonitoringSource>(token, projectID, m_env.network);
+        return std::make_shared<GoogleMonitoringSource>(token, projectID, m_env.network, m_env.endpoints.monitoring, m_env.clock);
     case ReadBilling::automatic:
         break;
     }
-    if (!entry.billsItself(m_env.clock()))
+    if (!entry.billsItself(m_env.clock.now()))
         return plain;
-    auto billed = std::make_shared<GoogleMonitoringSource>(token, projectID, m_env.network);
+    auto billed = std::make_shared<GoogleMonitoringSource>(token, projectID, m_env.network, m_env.endpoints.monitoring, m_env.clock);
     return std::make_shared<BillingFallbackSource>(
         billed, plain, [model = QPointer<AppModel>(this), projectID] { return reportFallback(model, projectID); });
 }
@@ -62,7 +62,7 @@ void AppModel::markBillingFallback(const QString &projectID)
     if (index < 0)
         return;
     const auto &entry = m_workspace.projects[index];
-    const auto now = m_env.clock();
+    const auto now = m_env.clock.now();
     // The day runs from the first refusal: later ones while fallen back change nothing.
     if (entry.billing() != ReadBilling::automatic || entry.isFallenBack(now))
         return;

@@ -1,4 +1,4 @@
-#include "AppModel.h"
+#include "state/AppModel.h"
 
 #include "Logging.h"
 

@@ -1,8 +1,8 @@
-#include "BillingFallbackSource.h"
-#include "GoogleMonitoringSource.h"
-#include "Instant.h"
+#include "sources/BillingFallbackSource.h"
+#include "sources/GoogleMonitoringSource.h"
+#include "models/Instant.h"
 #include "ModelFixture.h"
-#include "WorkspaceStore.h"
+#include "models/WorkspaceStore.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -320,8 +320,8 @@ private Q_SLOTS:
         QFETCH(bool, olderEndsLast);
         f->storeSignedIn(account, QStringLiteral("1//refresh"));
         // The older run bills the project (automatic) and fails; the newer one, billed to the app, succeeds.
-        const auto slow = std::chrono::milliseconds(olderEndsLast ? 0 : 150);
-        const auto slowOlder = std::chrono::milliseconds(olderEndsLast ? 150 : 0);
+        const auto slow = std::chrono::milliseconds(olderEndsLast ? 0 : 40);
+        const auto slowOlder = std::chrono::milliseconds(olderEndsLast ? 40 : 0);
         f->google.setHandler([&](const RecordedRequest &request) {
             if (request.hasHeader("X-Goog-User-Project"))
                 return FakeResponse::googleError(500, QStringLiteral("backend error")).after(slowOlder);
@@ -339,7 +339,7 @@ private Q_SLOTS:
             QTRY_VERIFY(model->discovering().isEmpty());
             QCOMPARE(model->resources().value("shop-prod").size(), 1);
             QTRY_COMPARE(olderRequests(), 8);
-            QTest::qWait(250); // the older run's last answer arrives and is dropped
+            QTest::qWait(80); // the older run's last answer (40 ms) arrives and is dropped
         } else {
             QTRY_COMPARE(olderRequests(), 8);
             QTest::qWait(50);
@@ -437,5 +437,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppModel)
+QTEST_GUILESS_MAIN(TestAppModel)
 #include "tst_appmodel.moc"

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QUrl>
 
@@ -27,11 +28,15 @@ public:
         QString message; // the text shown to the user
     };
 
-    // The feed: NBR_FEED_URL when set, else the build's configured address.
-    Updater(QNetworkAccessManager *network, QString currentVersion, QUrl configuredFeed, QSettings *settings,
+    // An empty feed means updates are not configured.
+    Updater(QNetworkAccessManager *network, QString currentVersion, QUrl feed, QSettings *settings,
         QObject *parent = nullptr);
 
-    QUrl feedURL() const;
+    // The feed of this run: NBR_FEED_URL when set, else the build's configured address.
+    static QUrl feedFromEnvironment(
+        const QUrl &configured, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+    QUrl feedURL() const { return m_feed; }
     bool canCheck() const { return !m_checking; }
     bool automaticChecks() const;
     void setAutomaticChecks(bool on);
@@ -53,7 +58,7 @@ private:
 
     QPointer<QNetworkAccessManager> m_network;
     QString m_currentVersion;
-    QUrl m_configuredFeed;
+    QUrl m_feed;
     QSettings *m_settings;
     bool m_checking = false;
 };

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "models/Resource.h"
+#include "models/Series.h"
+#include "sources/Cancellation.h"
+#include "templates/QueryModel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+namespace nbr {
+
+class AppModel;
+
+// What one card shows, and how it gets it: the panel's series for the model's current window,
+// loaded once per load key. A load whose key was superseded (or whose owner went away) is
+// cancelled and never applied. Cards observe it; the snapshot and export modes wait on it.
+class PanelLoad : public QObject
+{
+    Q_OBJECT
+public:
+    PanelLoad(AppModel *model, Resource resource, PanelTemplate panel, QObject *parent = nullptr);
+    ~PanelLoad() override;
+
+    // Loads only while active (its card is on screen), and again whenever the key moves.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+
+    const Resource &resource() const { return m_resource; }
+    const PanelTemplate &panel() const { return m_panel; }
+    // Resource, panel and the window's ends in whole ticks: the window slides every tick, and a
+    // load is due only when an end has moved by one.
+    QString key() const;
+
+    bool isLoading() const { return m_loading; }
+    const QList<Series> &series() const { return m_series; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool hasPoints() const;
+    int loadsStarted() const { return m_loadsStarted; }
+    // Whether a load has started and ended (with data or an error).
+    bool isSettled() const { return m_loadsStarted > 0 && !m_loading; }
+
+Q_SIGNALS:
+    // Loading, series or error changed.
+    void changed();
+    // A load ended, applied or failed.
+    void finished();
+
+private:
+    void reloadIfKeyChanged();
+    QCoro::Task<void> run(CancelToken cancel);
+
+    QPointer<AppModel> m_model;
+    const Resource m_resource;
+    const PanelTemplate m_panel;
+    QList<Series> m_series;
+    std::optional<QString> m_error;
+    bool m_loading = true;
+    bool m_active = false;
+    QString m_loadedKey;
+    CancelToken m_running;
+    int m_loadsStarted = 0;
+};
+
+} // namespace nbr
