@@ -8,13 +8,74 @@
 #include "views/ResourceView.h"
 #include "views/SidebarView.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPixmap>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdio>
 
 namespace nbr::Snapshot {
+
+int run(AppModel &model, const Options &options)
+{
+    if (options.preset)
+        model.setPreset(*options.preset);
+    if (options.select)
+        model.setSelection(*options.select);
+    // Laid out and painted like the real window, but never given a place on screen: the picture
+    // is drawn straight into one image, with no window buffer beside it.
+    MainWindow window(&model);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(options.size);
+    window.show();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QEventLoop loop;
+    bool settled = false;
+    bool checkQueued = false;
+    // Every change that can settle the window asks for one check on the next turn of the event
+    // loop, once pending layouts and the cards' own queued steps have run.
+    const auto check = [&] {
+        if (checkQueued || settled)
+            return;
+        checkQueued = true;
+        QTimer::singleShot(0, &loop, [&] {
+            checkQueued = false;
+            if (!settled && isSettled(window, model)) {
+                settled = true;
+                loop.quit();
+            }
+        });
+    };
+    QObject::connect(&model, &AppModel::discoveringChanged, &loop, check);
+    QObject::connect(window.content(), &ContentView::resourceViewShown, &loop, [&](ResourceView *view) {
+        for (auto *card : view->cards())
+            QObject::connect(card->load(), &PanelLoad::changed, &loop, check);
+        check();
+    });
+    if (auto *view = window.content()->resourceView()) {
+        for (auto *card : view->cards())
+            QObject::connect(card->load(), &PanelLoad::changed, &loop, check);
+    }
+    QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
+    check();
+    loop.exec();
+
+    const bool written = write(&window, options.path);
+    QStringList found = problems(window, model, options.select);
+    if (!settled && found.isEmpty())
+        found.append(QStringLiteral("gave up waiting for the dashboard to load"));
+    for (const auto &problem : std::as_const(found))
+        std::fprintf(stderr, "nimbrel: %s\n", qPrintable(problem));
+    if (written)
+        std::printf("snapshot: %s after %lld ms\n", qPrintable(options.path), elapsed.elapsed());
+    return written && found.isEmpty() ? 0 : 1;
+}
 
 bool write(QWidget *widget, const QString &path)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/WindowPreset.h"
+
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +16,23 @@ class AppModel;
 class MainWindow;
 
 namespace Snapshot {
+
+struct Options {
+    QString path;
+    std::optional<QString> select;
+    std::optional<WindowPreset> preset;
+    QSize size{1280, 820};
+};
+
+// Long enough for a discovery and a page of reads against a slow Google, short enough for a
+// cron job to notice a hang.
+constexpr int limitMSecs = 120'000;
+
+// Lays the real main window out without putting it on a screen, waits (on the model's and the
+// cards' signals) until everything it shows has settled, writes the PNG and returns the exit
+// status: 0 when the picture shows what was asked, 1 (with one line per reason on stderr) when
+// not. The picture is written in any case, so a report job can tell.
+int run(AppModel &model, const Options &options);
 
 // Renders the widget as it would appear on screen and writes it as a PNG. Returns false (with a
 // message on stderr) when the file cannot be written.

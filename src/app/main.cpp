@@ -10,68 +10,11 @@
 #include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-struct SnapshotOptions {
-    QString path;
-    std::optional<QString> select;
-    std::optional<nbr::WindowPreset> preset;
-    QSize size;
-};
-
-// Long enough for a discovery and a page of reads against a slow Google, short enough for a
-// cron job to notice a hang.
-constexpr qint64 snapshotLimitMSecs = 120'000;
-
-// Shows the real window offscreen, waits until every visible card has loaded, writes the PNG and
-// quits. The picture is written in any case; the exit status says whether it shows what was
-// asked (0) or not (1, with the reasons on stderr), so a report job can tell.
-int runSnapshot(QApplication &app, nbr::AppModel &model, const SnapshotOptions &options)
-{
-    if (options.preset)
-        model.setPreset(*options.preset);
-    if (options.select)
-        model.setSelection(*options.select);
-    auto *window = new nbr::MainWindow(&model);
-    window->resize(options.size);
-    window->show();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    auto *poll = new QTimer(&app);
-    int result = 1;
-    QObject::connect(poll, &QTimer::timeout, &app, [&, window, poll] {
-        const bool settled = nbr::Snapshot::isSettled(*window, model);
-        if (!settled && elapsed.elapsed() < snapshotLimitMSecs)
-            return;
-        poll->stop();
-        // One more turn of the event loop so the last results are painted.
-        QTimer::singleShot(50, &app, [&, window, settled] {
-            const bool written = nbr::Snapshot::write(window, options.path);
-            QStringList problems = nbr::Snapshot::problems(*window, model, options.select);
-            if (!settled && problems.isEmpty())
-                problems.append(QStringLiteral("gave up waiting for the dashboard to load"));
-            for (const auto &problem : std::as_const(problems))
-                std::fprintf(stderr, "nimbrel: %s\n", qPrintable(problem));
-            if (written)
-                std::printf("snapshot: %s after %lld ms\n", qPrintable(options.path), elapsed.elapsed());
-            result = written && problems.isEmpty() ? 0 : 1;
-            app.quit();
-        });
-    });
-    poll->start(50);
-    app.exec();
-    return result;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -164,13 +107,13 @@ int main(int argc, char *argv[])
         model.addDemoProject();
 
     if (parser.isSet(snapshot)) {
-        SnapshotOptions options;
+        nbr::Snapshot::Options options;
         options.path = parser.value(snapshot);
         if (parser.isSet(select))
             options.select = parser.value(select);
         options.preset = chosenPreset;
         options.size = snapshotSize;
-        return runSnapshot(app, model, options);
+        return nbr::Snapshot::run(model, options);
     }
 
     // One interactive instance per user; a second launch brings the first one's window forward.
