@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -49,8 +50,16 @@ int main(int argc, char *argv[])
         QStringLiteral("Time range: hour1, hours6, day1, days7, days30."), QStringLiteral("name"));
     const QCommandLineOption size(
         QStringLiteral("size"), QStringLiteral("Window size for the snapshot, e.g. 1280x820."), QStringLiteral("WxH"));
-    parser.addOptions({snapshot, demo, select, preset, size});
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+        QStringLiteral("Write what the app does (each request to Google, sign-in, discovery) to standard error. "
+                       "Never tokens or secrets."));
+    parser.addOptions({snapshot, demo, select, preset, size, verbose});
     parser.process(app);
+    if (parser.isSet(verbose)) {
+        // Each line names its category, so a report shows where it came from.
+        qSetMessagePattern(QStringLiteral("%{time hh:mm:ss.zzz} %{category}: %{message}"));
+        QLoggingCategory::setFilterRules(QStringLiteral("nbr.*.debug=true"));
+    }
 
     // Options are checked before anything else starts: a wrong one gets one line and a non-zero
     // exit, never a window.

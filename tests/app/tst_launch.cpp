@@ -178,9 +178,14 @@ private Q_SLOTS:
     void savedProjectSnapshot()
     {
         leaveSavedState();
-        const auto run = launch({"--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"},
+        const auto run = launch(
+            {"--verbose", "--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"},
             {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}});
         QVERIFY2(run.exitCode == 0, run.err.constData());
+        // --verbose tells what happened: every read, the token request, the discovery's outcome.
+        QVERIFY2(run.err.contains("nbr.core.monitoring") && run.err.contains("POST 127.0.0.1/token 200")
+                && run.err.contains("found 1 resource(s)"),
+            run.err.constData());
         QVERIFY(run.out.contains("snapshot: "));
         QVERIFY(!QImage(home("out.png")).isNull());
 
@@ -191,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(reads.size() >= 8 + 6); // eight probes, then at least one read per card
         for (const auto &read : reads)
             QVERIFY(read.header("Authorization").startsWith("Bearer ya29.fake-"));
-        // Nothing secret reaches the terminal.
+        // Nothing secret reaches the terminal, not even with every debug line on.
         for (const auto &output : {run.out, run.err}) {
             QVERIFY(!output.contains(clientSecret.toUtf8()));
             QVERIFY(!output.contains(refreshToken.toUtf8()));

@@ -133,6 +133,19 @@ private Q_SLOTS:
         QVERIFY(model->resource(QStringLiteral("shop-prod/cloudRun/shop-prod-svc")));
     }
 
+    // A project added before the window starts the model (the demo-only mode) is discovered
+    // once, not again by the start.
+    void startLeavesARunningDiscovery()
+    {
+        serveGoogle();
+        seedWorkspace({"shop-prod"});
+        auto model = f->makeModel();
+        model->addProject(QStringLiteral("shop-dev"), account);
+        model->start();
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(monitoringRequests(), 16); // eight probes for each project, once
+    }
+
     void tickMovesNowAndRetriesAfterFiveMinutes()
     {
         f->storeSignedIn(account, QStringLiteral("1//refresh"));

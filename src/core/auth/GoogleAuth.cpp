@@ -1,5 +1,6 @@
 #include "auth/GoogleAuth.h"
 
+#include "Logging.h"
 #include "auth/AuthError.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
@@ -7,6 +8,7 @@
 #include "net/NetworkError.h"
 
 #include <QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -130,11 +132,22 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
     QNetworkRequest request(m_tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(int(limits.deadline.count()));
+    QElapsedTimer elapsed;
+    elapsed.start();
     ReplyPtr reply(m_session->post(request, body));
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
     if (co_await finishWithin(reply.get(), limits) == ReplyEnd::tooLarge)
         throw AuthError::badResponse(QStringLiteral("answer too large"));
-    const int status = httpStatus(*reply);
+    int status = 0;
+    try {
+        status = httpStatus(*reply);
+    } catch (const Error &error) {
+        qCDebug(lcAuth).noquote() << requestLine("POST", m_tokenEndpoint) << "failed after" << elapsed.elapsed()
+                                  << "ms:" << error.description();
+        throw;
+    }
+    // The body and the answer carry the secret, codes and tokens: only the outcome is written.
+    qCDebug(lcAuth).noquote() << requestLine("POST", m_tokenEndpoint) << status << "in" << elapsed.elapsed() << "ms";
     QJsonParseError parseError;
     const auto document = QJsonDocument::fromJson(reply->readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
@@ -168,14 +181,19 @@ QCoro::Task<QString> GoogleAuth::signIn(
     const auto closeListener = qScopeGuard([&listener] { listener->cancel(); });
     const quint16 port = co_await listener->start();
     const QString redirect = QStringLiteral("http://127.0.0.1:") + QString::number(port);
+    qCDebug(lcAuth).noquote() << "sign-in: waiting for the browser on port" << port << "of"
+                              << requestLine("GET", m_authorizationEndpoint);
     openURL(authorizationURL(client, redirect, pkce, state, m_authorizationEndpoint));
 
     const auto parameters = co_await listener->waitForRedirect(redirectTimeout, cancel);
-    if (parameters.contains(QStringLiteral("error")))
+    if (parameters.contains(QStringLiteral("error"))) {
+        qCWarning(lcAuth).noquote() << "sign-in: Google answered" << parameters.value(QStringLiteral("error"));
         throw AuthError::denied(parameters.value(QStringLiteral("error")));
+    }
     if (parameters.value(QStringLiteral("state")) != state || !parameters.contains(QStringLiteral("code")))
         throw AuthError::badResponse(QStringLiteral("state or code missing"));
     const QString code = parameters.value(QStringLiteral("code"));
+    qCDebug(lcAuth) << "sign-in: the browser came back with a code; exchanging it";
     co_return co_await exchange(client, code, pkce.verifier, redirect);
 }
 
@@ -220,6 +238,7 @@ QCoro::Task<QString> GoogleAuth::accessToken(QString account, OAuthClient client
         {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
         {QStringLiteral("refresh_token"), *refreshToken},
     };
+    qCDebug(lcAuth).noquote() << "refreshing the access token of" << account;
     const TokenAnswer answer = co_await postRaw(tokenRequestBody(form));
     if (answer.status == 200) {
         const auto token = answer.json.value(QStringLiteral("access_token"));

@@ -56,4 +56,9 @@ int httpStatus(const QNetworkReply &reply)
     throw NetworkError(QStringLiteral("Could not reach Google: ") + reply.errorString());
 }
 
+QString requestLine(const QByteArray &method, const QUrl &url)
+{
+    return QString::fromLatin1(method) + u' ' + url.host() + url.path();
+}
+
 } // namespace nbr

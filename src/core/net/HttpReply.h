@@ -36,4 +36,8 @@ QCoro::Task<ReplyEnd> finishWithin(QNetworkReply *reply, ReplyLimits limits);
 // (no connection, a time-out, an abort).
 int httpStatus(const QNetworkReply &reply);
 
+// "GET host/path" for the logs: never the query, which carries the user's filters and page tokens,
+// and never a header, which carries the token.
+QString requestLine(const QByteArray &method, const QUrl &url);
+
 } // namespace nbr

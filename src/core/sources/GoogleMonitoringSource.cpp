@@ -10,6 +10,7 @@
 #include "sources/TimeSeriesDecoding.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -211,6 +212,8 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         request.setRawHeader("X-Goog-User-Project", m_userProject->toUtf8());
     // Silence ends a request as surely as the overall deadline does.
     request.setTransferTimeout(int(m_limits.deadline.count()));
+    QElapsedTimer elapsed;
+    elapsed.start();
     ReplyPtr reply(m_session->get(request));
     // Only a reply still on its way is aborted: aborting one that has finished or already
     // failed makes Qt report an internal problem.
@@ -221,10 +224,22 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     const ReplyEnd end = co_await finishWithin(reply.get(), m_limits);
     cancel.throwIfCancelled();
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
-    if (end == ReplyEnd::tooLarge)
+    if (end == ReplyEnd::tooLarge) {
+        qCWarning(lcMonitoring).noquote() << requestLine("GET", url) << "answer larger than" << m_limits.maxBodyBytes
+                                          << "bytes; abandoned";
         throw MonitoringError::badResponse();
+    }
 
-    const int status = httpStatus(*reply);
+    int status = 0;
+    try {
+        status = httpStatus(*reply);
+    } catch (const Error &error) {
+        qCDebug(lcMonitoring).noquote() << requestLine("GET", url) << "failed after" << elapsed.elapsed()
+                                        << "ms:" << error.description();
+        throw;
+    }
+    qCDebug(lcMonitoring).noquote() << requestLine("GET", url) << status << "in" << elapsed.elapsed() << "ms"
+                                    << (m_userProject ? "(billed to the project)" : "");
     const QByteArray body = reply->readAll();
     reply.reset();
     QJsonDocument document;
@@ -251,11 +266,18 @@ QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int max
         const QJsonObject page = co_await getPage(pageURL(url, pageToken), cancel);
         pages.append(page);
         const auto next = page.value(QStringLiteral("nextPageToken"));
-        if (!next.isString() || next.toString().isEmpty() || pages.size() >= maxPages)
+        const bool more = next.isString() && !next.toString().isEmpty();
+        if (!more || pages.size() >= maxPages) {
+            qCDebug(lcMonitoring).noquote() << requestLine("GET", url) << "read in" << pages.size() << "page(s)"
+                                            << (more ? "; more left unread" : "");
             co_return pages;
+        }
         // A token seen before leads back to a page already read: its series would count twice.
-        if (seenTokens.contains(next.toString()))
+        if (seenTokens.contains(next.toString())) {
+            qCWarning(lcMonitoring).noquote() << requestLine("GET", url) << "repeated a page token after"
+                                              << pages.size() << "page(s); stopped there";
             co_return pages;
+        }
         seenTokens.insert(next.toString());
         pageToken = next.toString();
     }
@@ -313,8 +335,10 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
             pages = co_await getAll(url, maxPagesPerProbe, cancel);
         } catch (const CancelledError &) {
             throw;
-        } catch (...) {
-            // A probe the project refuses costs only that probe's resources.
+        } catch (const std::exception &error) {
+            // A probe the project refuses costs only that probe's resources, but says why.
+            qCWarning(lcMonitoring).noquote() << "discovery of" << project << "could not list" << rawValue(probe.kind)
+                                              << QString(u'(' + probe.filter + QStringLiteral("):")) << describeError(error);
             if (!firstError)
                 firstError = std::current_exception();
             continue;
@@ -333,6 +357,7 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
     }
     if (!anySucceeded && firstError)
         std::rethrow_exception(firstError);
+    qCDebug(lcMonitoring).noquote() << "discovery of" << project << "found" << found.size() << "resource(s)";
 
     // By kind (its raw value), then by name in the app's text order: sorted by name first, the
     // stable sort by kind keeps that order within each kind.

@@ -148,8 +148,12 @@ void AppModel::start()
     if (m_started)
         return;
     m_started = true;
-    for (const auto &entry : m_workspace.projects)
-        discover(entry.projectID);
+    // A project added before the start (the demo-only mode adds its project at once) is already
+    // being discovered.
+    for (const auto &entry : m_workspace.projects) {
+        if (!m_discovering.contains(entry.projectID))
+            discover(entry.projectID);
+    }
     // A child of the model: it dies with it, so a firing never finds a model that is gone.
     auto *timer = new QTimer(this);
     timer->setInterval(tickInterval);

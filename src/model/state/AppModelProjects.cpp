@@ -1,6 +1,7 @@
 #include "state/AppModel.h"
 
 #include "Logging.h"
+#include "ModelLogging.h"
 #include "models/ProjectID.h"
 
 namespace nbr {
@@ -50,6 +51,7 @@ void AppModel::discover(const QString &projectID)
         Q_EMIT discoveryErrorsChanged();
     const quint64 run = ++m_discoveryRuns;
     m_discoveryRun.insert(projectID, run);
+    qCDebug(lcModel).noquote() << "discovery" << run << "of" << projectID << "started";
     // The source chosen now serves the whole discovery, whatever changes meanwhile.
     runDiscovery(projectID, run, source(projectID));
 }
@@ -67,14 +69,19 @@ QCoro::Task<void> AppModel::runDiscovery(QString projectID, quint64 run, std::sh
     if (!self)
         co_return;
     // A newer discovery of the project has started: its outcome, not this older one, is current.
-    if (m_discoveryRun.value(projectID) != run)
+    if (m_discoveryRun.value(projectID) != run) {
+        qCDebug(lcModel).noquote() << "discovery" << run << "of" << projectID << "superseded; its outcome dropped";
         co_return;
+    }
     m_discoveryRun.remove(projectID);
     if (indexOfProject(projectID) >= 0) {
         if (found) {
+            qCDebug(lcModel).noquote() << "discovery" << run << "of" << projectID << "found" << found->size()
+                                       << "resource(s)";
             m_resources.insert(projectID, *found);
             Q_EMIT resourcesChanged();
         } else {
+            qCWarning(lcModel).noquote() << "discovery" << run << "of" << projectID << "failed:" << failure;
             m_discoveryErrors.insert(projectID, failure);
             Q_EMIT discoveryErrorsChanged();
         }

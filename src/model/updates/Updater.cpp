@@ -2,6 +2,7 @@
 
 #include "net/Endpoints.h"
 #include "models/Error.h"
+#include "ModelLogging.h"
 #include "net/HttpReply.h"
 
 #include <QCoroNetworkReply>
@@ -152,6 +153,17 @@ std::pair<QString, QUrl> Updater::newestItem(const QByteArray &feed)
 }
 
 QCoro::Task<Updater::Result> Updater::check()
+{
+    const QString line = requestLine("GET", m_feed);
+    Result result = co_await checkFeed();
+    if (result.kind == Result::Kind::failed)
+        qCWarning(lcUpdates).noquote() << line << "failed:" << result.message;
+    else
+        qCDebug(lcUpdates).noquote() << line << "newest:" << result.version << "running:" << m_currentVersion;
+    co_return result;
+}
+
+QCoro::Task<Updater::Result> Updater::checkFeed()
 {
     QPointer<Updater> self(this);
     Result result;

@@ -55,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void setChecking(bool checking);
+    QCoro::Task<Result> checkFeed();
 
     QPointer<QNetworkAccessManager> m_network;
     QString m_currentVersion;
