@@ -1,7 +1,7 @@
 // Decoding a large Cloud Monitoring answer: five pages of about 4 MB each. Compares JSON parsing
 // alone with the whole decode (parse + reading every point), so the decoder's own overhead shows.
-#include "templates/Templates.h"
 #include "sources/TimeSeriesDecoding.h"
+#include "templates/Templates.h"
 
 #include <QJsonDocument>
 

@@ -1,8 +1,9 @@
 #include "MainWindow.h"
 
+#include "state/AppModel.h"
+#include "updates/Updater.h"
 #include "views/Accessibility.h"
 #include "views/AddProjectSheet.h"
-#include "state/AppModel.h"
 #include "views/ContentView.h"
 #include "views/Icons.h"
 #include "views/MetricChart.h"
@@ -12,7 +13,6 @@
 #include "views/SidebarView.h"
 #include "views/Theme.h"
 #include "views/TimeControl.h"
-#include "updates/Updater.h"
 
 #include <QApplication>
 #include <QMessageBox>

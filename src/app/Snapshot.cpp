@@ -1,9 +1,9 @@
-#include "loading/PanelLoad.h"
 #include "Snapshot.h"
+#include "loading/PanelLoad.h"
 
+#include "MainWindow.h"
 #include "state/AppModel.h"
 #include "views/ContentView.h"
-#include "MainWindow.h"
 #include "views/PanelCard.h"
 #include "views/ResourceView.h"
 #include "views/SidebarView.h"

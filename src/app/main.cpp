@@ -1,16 +1,16 @@
-#include "state/AppModel.h"
 #include "BuildConfig.h"
 #include "MainWindow.h"
-#include "views/SettingsView.h"
 #include "SingleInstance.h"
 #include "Snapshot.h"
+#include "state/AppModel.h"
 #include "updates/Updater.h"
+#include "views/SettingsView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDesktopServices>
-#include <QLoggingCategory>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,18 +1,18 @@
 // What a screen reader meets, through Qt's own accessibility interfaces: every control on the
 // keyboard's path has a name and a role, in reading order; cards describe their data; a chart's
 // instant moves from the keyboard and its read-out is announced.
+#include "MainWindow.h"
+#include "ModelFixture.h"
 #include "loading/PanelLoad.h"
+#include "templates/Templates.h"
 #include "views/Accessibility.h"
 #include "views/AddProjectSheet.h"
 #include "views/ContentView.h"
-#include "MainWindow.h"
 #include "views/MetricChart.h"
-#include "ModelFixture.h"
 #include "views/PanelCard.h"
 #include "views/ResourceView.h"
 #include "views/SettingsView.h"
 #include "views/SidebarView.h"
-#include "templates/Templates.h"
 #include "views/TimeControl.h"
 
 #include <QAccessible>
@@ -76,7 +76,8 @@ class TestAccessibility : public QObject
     static std::unique_ptr<PanelCard> demoCard(AppModel *model, const char *panel)
     {
         const auto checkout = *model->resource(*model->selection());
-        auto card = std::make_unique<PanelCard>(model, checkout, *Templates::panel(QString::fromLatin1(panel), checkout));
+        auto card
+            = std::make_unique<PanelCard>(model, checkout, *Templates::panel(QString::fromLatin1(panel), checkout));
         card->resize(400, 220);
         card->show();
         return card;
@@ -176,8 +177,8 @@ private Q_SLOTS:
                 auto *node = QAccessible::queryAccessibleInterface(widget);
                 QVERIFY(node && node->role() != QAccessible::NoRole);
                 QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
-                    qPrintable(dialog->objectName() + u' ' + widget->metaObject()->className() + u' '
-                        + widget->objectName()));
+                    qPrintable(
+                        dialog->objectName() + u' ' + widget->metaObject()->className() + u' ' + widget->objectName()));
             }
         }
     }
@@ -202,7 +203,8 @@ private Q_SLOTS:
         QCOMPARE(card->load()->series().size(), 2);
         const QString description = node->text(QAccessible::Description);
         const auto &p95 = card->load()->series().constFirst();
-        QVERIFY2(description.startsWith(format(MetricUnit::milliseconds, p95.latest()->value) + QStringLiteral(". p95: latest ")),
+        QVERIFY2(description.startsWith(
+                     format(MetricUnit::milliseconds, p95.latest()->value) + QStringLiteral(". p95: latest ")),
             qPrintable(description));
         QVERIFY(description.contains(QStringLiteral(". p50: latest ")));
         double lowest = p95.points.constFirst().value;

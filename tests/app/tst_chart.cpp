@@ -1,7 +1,7 @@
+#include "models/WindowPreset.h"
 #include "views/ChartMath.h"
 #include "views/MetricChart.h"
 #include "views/Theme.h"
-#include "models/WindowPreset.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -251,12 +251,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<QPointF>>("kept");
         QTest::newRow("one point a column stays")
             << QList<QPointF>{{0.5, 1}, {1.5, 2}, {2.5, 3}} << QList<QPointF>{{0.5, 1}, {1.5, 2}, {2.5, 3}};
-        QTest::newRow("first, extremes and last of a column, in order")
-            << QList<QPointF>{{0.1, 5}, {0.2, 1}, {0.3, 4}, {0.4, 9}, {0.5, 3}, {1.2, 6}}
-            << QList<QPointF>{{0.1, 5}, {0.2, 1}, {0.4, 9}, {0.5, 3}, {1.2, 6}};
-        QTest::newRow("a spike among many survives")
-            << QList<QPointF>{{2.0, 5}, {2.1, 5}, {2.2, 5}, {2.3, 100}, {2.4, 5}, {2.5, 5}, {2.6, 5}}
-            << QList<QPointF>{{2.0, 5}, {2.3, 100}, {2.6, 5}};
+        QTest::newRow("first, extremes and last of a column, in order") << QList<QPointF>{{0.1, 5}, {0.2, 1}, {0.3, 4},
+            {0.4, 9}, {0.5, 3}, {1.2, 6}} << QList<QPointF>{{0.1, 5}, {0.2, 1}, {0.4, 9}, {0.5, 3}, {1.2, 6}};
+        QTest::newRow("a spike among many survives") << QList<QPointF>{{2.0, 5}, {2.1, 5}, {2.2, 5}, {2.3, 100},
+            {2.4, 5}, {2.5, 5}, {2.6, 5}} << QList<QPointF>{{2.0, 5}, {2.3, 100}, {2.6, 5}};
         QTest::newRow("empty") << QList<QPointF>{} << QList<QPointF>{};
     }
 

@@ -3,10 +3,10 @@
 // left behind (settings, keychain items, a workspace with a real project) must be enough for the
 // first launch to read its charts.
 #include "FakeGoogle.h"
-#include "net/Rfc3339.h"
 #include "TempFolder.h"
 #include "models/Workspace.h"
 #include "models/WorkspaceStore.h"
+#include "net/Rfc3339.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -82,9 +82,8 @@ class TestLaunch : public QObject
     {
         QString script = QStringLiteral("set -e\n");
         if (keyring) {
-            script += QStringLiteral(
-                "eval \"$(printf launch | gnome-keyring-daemon --unlock --components=secrets)\"\n"
-                "export GNOME_KEYRING_CONTROL\n");
+            script += QStringLiteral("eval \"$(printf launch | gnome-keyring-daemon --unlock --components=secrets)\"\n"
+                                     "export GNOME_KEYRING_CONTROL\n");
             for (auto it = secrets.cbegin(); it != secrets.cend(); ++it)
                 script += QStringLiteral("printf '%s' '%1' | \"$NBR_KEYCHAIN_TOOL\" '%2' '%3'\n")
                               .arg(it.value(), keychainService, it.key());
@@ -160,7 +159,8 @@ private Q_SLOTS:
         m_home = std::make_unique<TempFolder>();
         for (const char *folder : {"home", "data", "config", "cache", "runtime"})
             QVERIFY(QDir().mkpath(home(QString::fromLatin1(folder))));
-        QFile::setPermissions(home("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            home("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_google = std::make_unique<FakeGoogle>();
         m_google->oauth().registerClient(clientID, clientSecret);
         m_google->oauth().issueRefreshToken(refreshToken, account);
@@ -178,8 +178,7 @@ private Q_SLOTS:
     void savedProjectSnapshot()
     {
         leaveSavedState();
-        const auto run = launch(
-            {"--verbose", "--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"},
+        const auto run = launch({"--verbose", "--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"},
             {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}});
         QVERIFY2(run.exitCode == 0, run.err.constData());
         // --verbose tells what happened: every read, the token request, the discovery's outcome.
@@ -232,8 +231,8 @@ private Q_SLOTS:
     void refusedRefreshFails()
     {
         leaveSavedState();
-        const auto run = launch({"--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"},
-            {{account, refreshToken}});
+        const auto run = launch(
+            {"--snapshot", home("out.png"), "--select", "shop-prod/cloudRun/checkout"}, {{account, refreshToken}});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("client_secret is missing."), run.err.constData());
         QVERIFY(requestsTo("/v3/").isEmpty());
@@ -251,18 +250,19 @@ private Q_SLOTS:
                                   << QByteArray("nimbrel: --size wants WxH of at least 900x560 (got \"0x0\")");
         QTest::newRow("size not a size") << QStringList{"--demo", "--snapshot", "x.png", "--size", "big"} << 2
                                          << QByteArray("nimbrel: --size wants WxH");
-        QTest::newRow("size without snapshot") << QStringList{"--size", "1000x700"} << 2
-                                               << QByteArray("nimbrel: --size goes with --snapshot");
+        QTest::newRow("size without snapshot")
+            << QStringList{"--size", "1000x700"} << 2 << QByteArray("nimbrel: --size goes with --snapshot");
         QTest::newRow("unknown preset") << QStringList{"--demo", "--preset", "weekly"} << 2
                                         << QByteArray("nimbrel: unknown preset weekly");
         QTest::newRow("select without kind") << QStringList{"--demo", "--select", "demo-shop-prod"} << 2
                                              << QByteArray("nimbrel: --select wants <project>/<kind>/<name>");
-        QTest::newRow("select of an unknown kind") << QStringList{"--demo", "--select", "p/rocket/x"} << 2
-                                                   << QByteArray("the kind one of cloudRun, cloudSQL");
+        QTest::newRow("select of an unknown kind")
+            << QStringList{"--demo", "--select", "p/rocket/x"} << 2 << QByteArray("the kind one of cloudRun, cloudSQL");
         QTest::newRow("stray argument") << QStringList{"--demo", "extra"} << 2
                                         << QByteArray("nimbrel: unexpected argument extra");
-        QTest::newRow("missing demo resource") << QStringList{"--demo", "--snapshot", "SNAP", "--select",
-            "demo-shop-prod/cloudRun/nope"} << 1 << QByteArray("nimbrel: no resource demo-shop-prod/cloudRun/nope");
+        QTest::newRow("missing demo resource")
+            << QStringList{"--demo", "--snapshot", "SNAP", "--select", "demo-shop-prod/cloudRun/nope"} << 1
+            << QByteArray("nimbrel: no resource demo-shop-prod/cloudRun/nope");
         QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--snapshot <file>");
         QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Nimbrel ");
     }
@@ -297,7 +297,8 @@ private Q_SLOTS:
         const auto second = launch({"--demo"}, {}, false);
         QCOMPARE(second.exitCode, 0);
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += first->readAllStandardError()).contains("another launch brought this window forward"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += first->readAllStandardError()).contains("another launch brought this window forward"), 5000);
         QCOMPARE(first->state(), QProcess::Running);
 
         const auto picture = launch({"--demo", "--snapshot", home("beside.png")}, {}, false);
@@ -329,15 +330,16 @@ private Q_SLOTS:
         QCOMPARE(launched->state(), QProcess::Running);
         QCOMPARE(launch({"--demo"}, {}, false).exitCode, 0);
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += launched->readAllStandardError()).contains("brought this window forward"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += launched->readAllStandardError()).contains("brought this window forward"), 5000);
         stop(*launched);
     }
 
     // Help, version and pictures need no display: they work with no platform chosen at all.
     void windowlessWithoutADisplay()
     {
-        for (const QStringList &arguments : {QStringList{"--version"}, QStringList{"--help"},
-                 QStringList{"--demo", "--snapshot", home("plain.png")}}) {
+        for (const QStringList &arguments :
+            {QStringList{"--version"}, QStringList{"--help"}, QStringList{"--demo", "--snapshot", home("plain.png")}}) {
             auto env = environment();
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             QProcess process;

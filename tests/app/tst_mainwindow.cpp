@@ -1,6 +1,6 @@
-#include "views/ContentView.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
+#include "views/ContentView.h"
 
 #include <QSettings>
 #include <QSplitter>

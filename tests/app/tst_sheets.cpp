@@ -1,9 +1,9 @@
-#include "views/AddProjectSheet.h"
 #include "FakeGoogle.h"
-#include "ModelFixture.h"
 #include "MainWindow.h"
-#include "views/SettingsView.h"
+#include "ModelFixture.h"
 #include "updates/Updater.h"
+#include "views/AddProjectSheet.h"
+#include "views/SettingsView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -158,12 +158,29 @@ private Q_SLOTS:
         QCOMPARE(settings.findChildren<QWidget *>(QStringLiteral("accountRow")).size(), 2);
         QVERIFY(!settings.signInButton()->isEnabled());
         settings.show();
+        QSignalSpy clientChanges(model.get(), &AppModel::clientChanged);
         QTest::keyClicks(settings.clientIDField(), QStringLiteral("123.apps"));
         QVERIFY(!settings.signInButton()->isEnabled());
         QTest::keyClicks(settings.clientSecretField(), QStringLiteral("s3cret"));
-        QVERIFY(settings.signInButton()->isEnabled());
+        QVERIFY(settings.signInButton()->isEnabled()); // follows the fields as they are typed
         QCOMPARE(settings.clientSecretField()->echoMode(), QLineEdit::Password);
+        // Nothing is saved keystroke by keystroke; Return saves the client once.
+        QCOMPARE(clientChanges.size(), 0);
+        QVERIFY(!f->settings()->contains("oauthClientID"));
+        QTest::keyClick(settings.clientSecretField(), Qt::Key_Return);
         QCOMPARE(model->client(), (OAuthClient{"123.apps", "s3cret"}));
+        QCOMPARE(clientChanges.size(), 1);
+        QCOMPARE(f->settings()->value("oauthClientID").toString(), QStringLiteral("123.apps"));
+        // Typing and closing the window keeps what was typed.
+        QTest::keyClick(settings.clientIDField(), Qt::Key_4);
+        settings.hide();
+        QCOMPARE(model->client().id, QStringLiteral("123.apps4"));
+        settings.clientIDField()->setText(QStringLiteral("123.apps"));
+        settings.clientIDField()->setModified(true);
+        settings.show();
+        settings.hide();
+        QCOMPARE(model->client().id, QStringLiteral("123.apps"));
+        settings.show();
         // The secret lives in the keychain, never in the settings file, and comes back on reopening.
         QTRY_COMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("s3cret"));
         QVERIFY(!f->folder.read(QStringLiteral("settings.ini")).contains("s3cret"));
@@ -216,7 +233,6 @@ private Q_SLOTS:
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(window.findChild<QAction *>(QStringLiteral("checkForUpdates")) != nullptr, offered);
     }
-
 };
 
 QTEST_MAIN(TestSheets)

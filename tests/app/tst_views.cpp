@@ -1,17 +1,17 @@
-#include "loading/PanelLoad.h"
-#include "views/ContentView.h"
 #include "MainWindow.h"
-#include "views/MetricChart.h"
 #include "ModelFixture.h"
+#include "loading/PanelLoad.h"
+#include "models/WorkspaceStore.h"
+#include "net/Rfc3339.h"
+#include "templates/Templates.h"
+#include "views/ContentView.h"
+#include "views/MetricChart.h"
 #include "views/NoteLabel.h"
-#include "views/Theme.h"
 #include "views/PanelCard.h"
 #include "views/ResourceView.h"
-#include "net/Rfc3339.h"
 #include "views/SidebarView.h"
-#include "templates/Templates.h"
+#include "views/Theme.h"
 #include "views/TimeControl.h"
-#include "models/WorkspaceStore.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -233,8 +233,8 @@ private Q_SLOTS:
             "Google answered 403: Permission monitoring.timeSeries.list denied on resource (or it may not exist). "
             "Ask the project's owner for the Monitoring Viewer role, then look for resources again. This text goes on "
             "long enough to need more than four lines in any sidebar narrower than a whole screen.");
-        auto model = realProject(
-            [&](const RecordedRequest &) { return FakeResponse::googleError(403, longError.mid(21)); });
+        auto model
+            = realProject([&](const RecordedRequest &) { return FakeResponse::googleError(403, longError.mid(21)); });
         model->addDemoProject();
         SidebarView sidebar(model.get());
         sidebar.resize(260, 600);
@@ -439,8 +439,9 @@ private Q_SLOTS:
         QCOMPARE(card->load()->series().size(), 2);
         const auto &p95 = card->load()->series()[0];
         const auto &p50 = card->load()->series()[1];
-        QCOMPARE(card->chart()->legendValues(), (QStringList{format(MetricUnit::milliseconds, p95.latest()->value),
-                                                    format(MetricUnit::milliseconds, p50.latest()->value)}));
+        QCOMPARE(card->chart()->legendValues(),
+            (QStringList{format(MetricUnit::milliseconds, p95.latest()->value),
+                format(MetricUnit::milliseconds, p50.latest()->value)}));
         const QPoint chartAt = card->chart()->mapTo(card.get(), QPoint(0, 0));
         // Title and value stand on one baseline.
         const auto baseline = [&](QLabel *label) {

@@ -1,8 +1,8 @@
 #include "AwaitTask.h"
-#include "sources/DemoSource.h"
 #include "models/Error.h"
-#include "templates/Templates.h"
 #include "models/WindowPreset.h"
+#include "sources/DemoSource.h"
+#include "templates/Templates.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,13 +1,13 @@
-#include "auth/AuthError.h"
 #include "AwaitTask.h"
 #include "FakeGoogle.h"
+#include "auth/AuthError.h"
 #include "auth/GoogleAuth.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
@@ -80,7 +80,8 @@ private Q_SLOTS:
         m_keychain = std::make_unique<Keychain>(
             QStringLiteral("dev.nimbrel.test.") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         m_auth = std::make_shared<GoogleAuth>(*m_keychain, &m_session,
-            GoogleEndpoints{m_google->url(), endpoint("/o/oauth2/v2/auth"), endpoint("/token")}, [this] { return m_now; });
+            GoogleEndpoints{m_google->url(), endpoint("/o/oauth2/v2/auth"), endpoint("/token")},
+            [this] { return m_now; });
         m_tokenAnswer = {{"access_token", "ya29.first"}, {"expires_in", 3599}, {"refresh_token", "1//refresh-a"},
             {"id_token", idTokenFor(account)}, {"token_type", "Bearer"}};
         m_google->setHandler([this](const RecordedRequest &request) {

@@ -1,5 +1,5 @@
-#include "auth/AuthError.h"
 #include "AwaitTask.h"
+#include "auth/AuthError.h"
 #include "auth/LoopbackServer.h"
 
 #include <QTcpSocket>
@@ -43,7 +43,8 @@ QByteArray get(const QByteArray &target)
 
 QByteArray page(const char *text)
 {
-    return "<!doctype html><meta charset=utf-8><title>Nimbrel</title><body style=\"font: 15px -apple-system; "
+    return "<!doctype html><meta charset=utf-8><title>Nimbrel</title><body style=\"font: 15px system-ui, Cantarell, "
+           "'Noto Sans', 'DejaVu Sans', sans-serif; "
            "margin: 3em\">"
         + QByteArray(text) + "</body>";
 }

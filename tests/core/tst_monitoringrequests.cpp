@@ -1,15 +1,15 @@
 #include "AwaitTask.h"
-#include "net/Endpoints.h"
 #include "FakeGoogle.h"
+#include "net/Endpoints.h"
+#include "net/NetworkError.h"
 #include "sources/GoogleMonitoringSource.h"
 #include "sources/MonitoringError.h"
-#include "net/NetworkError.h"
 #include "templates/Templates.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 

@@ -103,8 +103,8 @@ private Q_SLOTS:
         QTest::newRow("int64 text -inf") << QByteArray(R"({"int64Value": "-inf"})") << none;
         QTest::newRow("int64 text hex") << QByteArray(R"({"int64Value": "0x10"})") << none;
         QTest::newRow("int64 text with blanks") << QByteArray(R"({"int64Value": " 12"})") << none;
-        QTest::newRow("int64 text negative") << QByteArray(R"({"int64Value": "-9007199254740993"})")
-                                             << -9007199254740992.0;
+        QTest::newRow("int64 text negative")
+            << QByteArray(R"({"int64Value": "-9007199254740993"})") << -9007199254740992.0;
         QTest::newRow("int64 text exponent") << QByteArray(R"({"int64Value": "1e3"})") << 1000.0;
         QTest::newRow("string value") << QByteArray(R"({"stringValue": "5"})") << none;
         QTest::newRow("double as text") << QByteArray(R"({"doubleValue": "2.5"})") << none;
@@ -216,10 +216,11 @@ private Q_SLOTS:
         };
         const QString emoji = QString::fromUcs4(U"\U0001F642"), privateUse(QChar(0xE000));
         const QString decomposed = QString::fromUcs4(U"e\u0301x");
-        const QJsonObject mixed{{"timeSeries", QJsonArray{labelled(emoji), labelled(privateUse), labelled(decomposed),
-                                                   labelled(QStringLiteral("f"))}}};
+        const QJsonObject mixed{{"timeSeries",
+            QJsonArray{labelled(emoji), labelled(privateUse), labelled(decomposed), labelled(QStringLiteral("f"))}}};
         names.clear();
-        for (const auto &one : D::parse({mixed}, QStringLiteral("R"), queryWith(1, QStringLiteral("resource.labels.service_name"))))
+        for (const auto &one :
+            D::parse({mixed}, QStringLiteral("R"), queryWith(1, QStringLiteral("resource.labels.service_name"))))
             names.append(one.name);
         QCOMPARE(names, (QStringList{"f", decomposed, privateUse, emoji}));
         // Without a groupBy the answer's order stays and every series gets the query's name.

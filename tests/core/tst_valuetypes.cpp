@@ -5,8 +5,8 @@
 #include "models/TimeWindow.h"
 #include "models/WindowPreset.h"
 
-#include <QJsonDocument>
 #include "models/TextOrder.h"
+#include <QJsonDocument>
 
 #include <QTest>
 
@@ -219,11 +219,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order"); // -1: a first, 0: equal, 1: b first
-        QTest::newRow("ascii") << "api" << "web" << -1;
+        QTest::newRow("ascii") << "api"
+                               << "web" << -1;
         QTest::newRow("emoji after private use") << QString::fromUcs4(U"\U0001F642") << QString(QChar(0xE000)) << 1;
         QTest::newRow("accent composes before comparing") << QString::fromUcs4(U"e\u0301x") << "f" << 1;
         QTest::newRow("canonically equal") << QString::fromUcs4(U"\u00e9") << QString::fromUcs4(U"e\u0301") << 0;
-        QTest::newRow("prefix first") << "web" << "web-2" << -1;
+        QTest::newRow("prefix first") << "web"
+                                      << "web-2" << -1;
     }
 
     void textOrder()

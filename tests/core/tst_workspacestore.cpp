@@ -1,5 +1,5 @@
-#include "models/Error.h"
 #include "TempFolder.h"
+#include "models/Error.h"
 #include "models/WorkspaceStore.h"
 
 #include <QDir>
@@ -217,8 +217,8 @@ private Q_SLOTS:
             folder.write(name, "{}");
             QFile file(folder.path(name));
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-secondsOld),
-                QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(
+                QDateTime::currentDateTimeUtc().addSecs(-secondsOld), QFileDevice::FileModificationTime));
         };
         aged(QStringLiteral("workspace.json.Ab12Cd"), 120); // ours, stale
         aged(QStringLiteral("workspace.json.Zz99Yy"), 5); // ours, maybe still being written
@@ -232,7 +232,8 @@ private Q_SLOTS:
                 "workspace.json.Zz99Yy", "workspace.json.bak"}));
         // Loading clears them too, once they are old enough.
         aged(QStringLiteral("workspace.json.Qw3rTy"), 3600);
-        WorkspaceStore::loadRecovering(folder.path(QStringLiteral("workspace.json")), QDateTime::currentDateTimeUtc(), utc);
+        WorkspaceStore::loadRecovering(
+            folder.path(QStringLiteral("workspace.json")), QDateTime::currentDateTimeUtc(), utc);
         QVERIFY(!folder.entries().contains(QStringLiteral("workspace.json.Qw3rTy")));
         QVERIFY(folder.entries().contains(QStringLiteral("workspace.json.Zz99Yy")));
     }

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (judgement.outcome) {
         FUZZ_CHECK(answer.startsWith("HTTP/1.1 200 OK"));
         FUZZ_CHECK(judgement.outcome->value(QStringLiteral("state")) == state);
-        FUZZ_CHECK(judgement.outcome->contains(QStringLiteral("code")) || judgement.outcome->contains(QStringLiteral("error")));
+        FUZZ_CHECK(judgement.outcome->contains(QStringLiteral("code"))
+            || judgement.outcome->contains(QStringLiteral("error")));
     } else {
         FUZZ_CHECK(!answer.startsWith("HTTP/1.1 200 OK"));
     }

@@ -1,8 +1,8 @@
 // The chart's value axis for any numbers a series can hold: a finite top, and a few finite,
 // rising marks from zero, computed in bounded time.
-#include "views/ChartMath.h"
 #include "FuzzCheck.h"
 #include "models/MetricUnit.h"
+#include "views/ChartMath.h"
 
 #include <QSet>
 
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool whole = true;
     for (const auto &point : series.points)
         whole = whole && (!std::isfinite(point.value) || point.value == std::floor(point.value));
-    for (const auto unit : {nbr::MetricUnit::count, nbr::MetricUnit::perSecond, nbr::MetricUnit::milliseconds,
-             nbr::MetricUnit::bytes}) {
+    for (const auto unit :
+        {nbr::MetricUnit::count, nbr::MetricUnit::perSecond, nbr::MetricUnit::milliseconds, nbr::MetricUnit::bytes}) {
         const auto label = [unit](double value) { return nbr::format(unit, value); };
         const bool wholeMarks = whole && unit == nbr::MetricUnit::count;
         const auto labelled = nbr::ChartMath::labelledValueMarks(top, label, wholeMarks);

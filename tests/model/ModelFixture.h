@@ -1,9 +1,9 @@
 #pragma once
 
-#include "state/AppModel.h"
 #include "AwaitTask.h"
 #include "FakeGoogle.h"
 #include "TempFolder.h"
+#include "state/AppModel.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -25,10 +25,7 @@ public:
         now = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     }
 
-    ~ModelFixture()
-    {
-        awaitTask(keychain.remove(AppModel::clientSecretAccount));
-    }
+    ~ModelFixture() { awaitTask(keychain.remove(AppModel::clientSecretAccount)); }
 
     QString workspacePath() const { return folder.path(QStringLiteral("Nimbrel/workspace.json")); }
 
@@ -87,7 +84,8 @@ public:
         google.oauth().issueRefreshToken(refreshToken, account);
     }
 
-    const OAuthClient storedClient{QStringLiteral("stored.apps.googleusercontent.com"), QStringLiteral("GOCSPX-stored")};
+    const OAuthClient storedClient{
+        QStringLiteral("stored.apps.googleusercontent.com"), QStringLiteral("GOCSPX-stored")};
 
     // Fake Google's sign-in: the consent page sends the browser back with a code (or with `error`
     // when set), and the token endpoint answers tokens whose ID token names `email`.

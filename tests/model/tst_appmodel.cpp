@@ -1,8 +1,8 @@
+#include "ModelFixture.h"
+#include "models/Instant.h"
+#include "models/WorkspaceStore.h"
 #include "sources/BillingFallbackSource.h"
 #include "sources/GoogleMonitoringSource.h"
-#include "models/Instant.h"
-#include "ModelFixture.h"
-#include "models/WorkspaceStore.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

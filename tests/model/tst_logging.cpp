@@ -28,8 +28,8 @@ private Q_SLOTS:
     {
         ModelFixture f;
         const QString account = QStringLiteral("ops@example.com");
-        const OAuthClient client{QStringLiteral("logged.apps.googleusercontent.com"),
-            QStringLiteral("GOCSPX-never-in-a-log")};
+        const OAuthClient client{
+            QStringLiteral("logged.apps.googleusercontent.com"), QStringLiteral("GOCSPX-never-in-a-log")};
         f.google.oauth().registerClient(client.id, client.secret);
         f.google.oauth().serveConsent(account);
         // One probe is refused with Google's message; Cloud Run finds a service.
@@ -39,8 +39,7 @@ private Q_SLOTS:
                 return FakeResponse::googleError(403, QStringLiteral("Cloud SQL Admin API has not been used"));
             if (!filter.contains(u"run.googleapis.com"))
                 return FakeResponse::json({});
-            const QJsonObject series{
-                {"resource", QJsonObject{{"labels", QJsonObject{{"service_name", "checkout"}}}}}};
+            const QJsonObject series{{"resource", QJsonObject{{"labels", QJsonObject{{"service_name", "checkout"}}}}}};
             return FakeResponse::json({{"timeSeries", QJsonArray{series}}});
         });
 

@@ -16,7 +16,8 @@ QByteArray appcast(const QStringList &versions, const QByteArray &linkBase = "ht
     QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel><title>Nimbrel</title>)";
     for (const auto &version : versions)
-        xml += "<item><title>Nimbrel " + version.toUtf8() + "</title><link>" + linkBase + version.toUtf8() + "</link><sparkle:version>" + version.toUtf8() + "</sparkle:version></item>";
+        xml += "<item><title>Nimbrel " + version.toUtf8() + "</title><link>" + linkBase + version.toUtf8()
+            + "</link><sparkle:version>" + version.toUtf8() + "</sparkle:version></item>";
     return xml + "</channel></rss>";
 }
 } // namespace
@@ -45,7 +46,7 @@ private Q_SLOTS:
         QTest::newRow("numbers before text") << "10"
                                              << "1a" << -1;
         QTest::newRow("text after the number it starts with") << "1.0a"
-                                                               << "1.0" << 1;
+                                                              << "1.0" << 1;
         QTest::newRow("numbers beyond 64 bits") << "1.99999999999999999999"
                                                 << "1.100000000000000000000" << -1;
         QTest::newRow("leading zeros") << "1.010"
@@ -55,8 +56,8 @@ private Q_SLOTS:
     // The newest feed item must not depend on the feed's order: the comparison is a total order.
     void versionOrderIsTotal()
     {
-        const QStringList versions{"1", "1.0", "1.0.1", "1.0a", "1a", "9", "10", "10a", "1.10", "1.9", "1.9b", "b",
-            "a", "1.0-beta", "1.0-rc1", "2.0", "007", "99999999999999999999", "0"};
+        const QStringList versions{"1", "1.0", "1.0.1", "1.0a", "1a", "9", "10", "10a", "1.10", "1.9", "1.9b", "b", "a",
+            "1.0-beta", "1.0-rc1", "2.0", "007", "99999999999999999999", "0"};
         for (const auto &a : versions) {
             QCOMPARE(Updater::compareVersions(a, a), 0);
             for (const auto &b : versions) {
@@ -165,7 +166,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("override");
         QTest::addColumn<QString>("feed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("none") << "" << "https://updates.example/appcast.xml" << false;
+        QTest::newRow("none") << ""
+                              << "https://updates.example/appcast.xml" << false;
         QTest::newRow("loopback") << "http://127.0.0.1:9/appcast.xml"
                                   << "http://127.0.0.1:9/appcast.xml" << false;
         QTest::newRow("http elsewhere") << "http://updates.example/appcast.xml"

@@ -12,8 +12,8 @@ namespace nbr::test {
 namespace {
 FakeResponse oauthError(int status, const QString &error, const QString &description)
 {
-    return FakeResponse::json({{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}},
-        status);
+    return FakeResponse::json(
+        {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}}, status);
 }
 } // namespace
 
@@ -55,8 +55,9 @@ QMap<QString, QString> FakeOAuth::form(const QByteArray &body)
 
 QString FakeOAuth::idTokenFor(const QString &email)
 {
-    const auto payload = QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("sub"), QStringLiteral("1")}})
-                             .toJson(QJsonDocument::Compact);
+    const auto payload
+        = QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("sub"), QStringLiteral("1")}})
+              .toJson(QJsonDocument::Compact);
     return QStringLiteral("eyJhbGciOiJSUzI1NiJ9.")
         + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
         + QStringLiteral(".signature");
@@ -119,9 +120,9 @@ FakeResponse FakeOAuth::token(const RecordedRequest &request)
             return oauthError(400, QStringLiteral("invalid_grant"), QStringLiteral("Malformed auth code."));
         if (grant.redirect != fields.value(QStringLiteral("redirect_uri")))
             return oauthError(400, QStringLiteral("redirect_uri_mismatch"), QStringLiteral("Bad Request"));
-        const QByteArray challenge
-            = QCryptographicHash::hash(fields.value(QStringLiteral("code_verifier")).toUtf8(), QCryptographicHash::Sha256)
-                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        const QByteArray challenge = QCryptographicHash::hash(
+            fields.value(QStringLiteral("code_verifier")).toUtf8(), QCryptographicHash::Sha256)
+                                         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
         if (QString::fromLatin1(challenge) != grant.challenge)
             return oauthError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid code verifier."));
         email = grant.email;
@@ -132,14 +133,17 @@ FakeResponse FakeOAuth::token(const RecordedRequest &request)
     } else if (grantType == u"refresh_token") {
         email = m_refreshTokens.value(fields.value(QStringLiteral("refresh_token")));
         if (email.isEmpty())
-            return oauthError(400, QStringLiteral("invalid_grant"), QStringLiteral("Token has been expired or revoked."));
+            return oauthError(
+                400, QStringLiteral("invalid_grant"), QStringLiteral("Token has been expired or revoked."));
     } else {
-        return oauthError(400, QStringLiteral("unsupported_grant_type"), QStringLiteral("Invalid grant_type: ") + grantType);
+        return oauthError(
+            400, QStringLiteral("unsupported_grant_type"), QStringLiteral("Invalid grant_type: ") + grantType);
     }
     answer.insert(QStringLiteral("access_token"), QString(QStringLiteral("ya29.fake-") + QString::number(++m_issued)));
     answer.insert(QStringLiteral("expires_in"), 3599);
     answer.insert(QStringLiteral("token_type"), QStringLiteral("Bearer"));
-    answer.insert(QStringLiteral("scope"), QStringLiteral("openid email https://www.googleapis.com/auth/monitoring.read"));
+    answer.insert(
+        QStringLiteral("scope"), QStringLiteral("openid email https://www.googleapis.com/auth/monitoring.read"));
     return FakeResponse::json(answer);
 }
 

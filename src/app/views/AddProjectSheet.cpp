@@ -1,7 +1,7 @@
 #include "views/AddProjectSheet.h"
 
-#include "state/AppModel.h"
 #include "models/ProjectID.h"
+#include "state/AppModel.h"
 #include "views/Theme.h"
 
 #include <QComboBox>

@@ -157,8 +157,8 @@ QList<double> labelledValueMarks(double top, const std::function<QString(double)
         for (const double mark : marks) {
             const QString text = label(mark);
             texts.insert(text);
-            steady = steady && sameReading(label(mark * (1 - 1e-6)), text)
-                && sameReading(label(mark * (1 + 1e-6)), text);
+            steady
+                = steady && sameReading(label(mark * (1 - 1e-6)), text) && sameReading(label(mark * (1 + 1e-6)), text);
         }
         if (steady && texts.size() == marks.size())
             return marks;

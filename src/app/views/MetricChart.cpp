@@ -61,7 +61,8 @@ void MetricChart::updateValueMarks()
         }
     }
     const MetricUnit unit = m_unit;
-    m_valueMarks = ChartMath::labelledValueMarks(m_yMax, [unit](double value) { return format(unit, value); }, whole);
+    m_valueMarks = ChartMath::labelledValueMarks(
+        m_yMax, [unit](double value) { return format(unit, value); }, whole);
     m_valueLabelWidth.reset(); // it follows the marks' texts
 }
 
@@ -98,7 +99,6 @@ void MetricChart::setHoverDate(std::optional<QDateTime> date)
     update();
     Q_EMIT hoverDateChanged(m_hoverDate);
 }
-
 
 QString MetricChart::axisLabelFormat() const
 {

@@ -1,8 +1,8 @@
 #include "views/PanelCard.h"
 
 #include "loading/PanelLoad.h"
-#include "views/Accessibility.h"
 #include "state/AppModel.h"
+#include "views/Accessibility.h"
 #include "views/ChartMath.h"
 #include "views/MetricChart.h"
 #include "views/Spinner.h"
@@ -132,14 +132,14 @@ void PanelCard::setOnScreen(bool onScreen)
 
 void PanelCard::updateSummary()
 {
-    enum State { loading, data, empty, failed };
-    State state = loading;
+    enum class State { loading, points, empty, failed };
+    State state = State::loading;
     QString text;
     if (m_load->error()) {
-        state = failed;
+        state = State::failed;
         text = QStringLiteral("Error: ") + *m_load->error();
     } else if (m_load->hasPoints()) {
-        state = data;
+        state = State::points;
         QStringList parts;
         if (const auto latest = m_load->series().constFirst().latest())
             parts.append(format(m_panel.unit, latest->value));
@@ -149,13 +149,13 @@ void PanelCard::updateSummary()
     } else if (m_load->isLoading()) {
         text = QStringLiteral("Loading");
     } else {
-        state = empty;
+        state = State::empty;
         text = m_panel.noDataNote.value_or(QStringLiteral("No data in this range"));
     }
     m_summary = text;
     m_chart->setSummary(text);
-    if (state != m_summaryState) {
-        m_summaryState = state;
+    if (int(state) != m_summaryState) {
+        m_summaryState = int(state);
         QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
         Accessibility::announce(&changed);
     }

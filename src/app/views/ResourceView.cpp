@@ -1,10 +1,10 @@
 #include "views/ResourceView.h"
 
 #include "state/AppModel.h"
+#include "templates/Templates.h"
 #include "views/Icons.h"
 #include "views/MetricChart.h"
 #include "views/PanelCard.h"
-#include "templates/Templates.h"
 #include "views/Theme.h"
 
 #include <QHBoxLayout>

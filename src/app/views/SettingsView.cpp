@@ -1,10 +1,10 @@
 #include "views/SettingsView.h"
 
-#include "views/AddProjectSheet.h"
-#include "state/AppModel.h"
 #include "BuildConfig.h"
-#include "views/Theme.h"
+#include "state/AppModel.h"
 #include "updates/Updater.h"
+#include "views/AddProjectSheet.h"
+#include "views/Theme.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -61,7 +61,10 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     if (model->earlyPreview())
         accountsColumn->addWidget(Theme::secondaryLabel(AddProjectSheet::earlyPreviewText, accounts, true));
     form->addWidget(accounts);
-    connect(m_signIn, &QPushButton::clicked, model, &AppModel::signIn);
+    connect(m_signIn, &QPushButton::clicked, this, [this] {
+        commitClient(); // a click by keyboard leaves the field without finishing it
+        m_model->signIn();
+    });
 
     // A build with its own client never asks for one.
     if (model->bundledClientID().value_or(QString()).isEmpty()) {
@@ -85,15 +88,20 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
                                                  "ID and secret here."),
                 client));
         form->addWidget(client);
-        const auto store = [this] { m_model->setClient({m_clientID->text(), m_clientSecret->text()}); };
-        connect(m_clientID, &QLineEdit::textEdited, this, store);
-        connect(m_clientSecret, &QLineEdit::textEdited, this, store);
-        // The secret arrives from the keychain after start-up; show it once it is there.
+        // What is typed is saved (settings and keychain) when the field is left or Return is
+        // pressed, not on every keystroke; the sign-in button follows the fields as they are typed.
+        for (auto *field : {m_clientID, m_clientSecret}) {
+            connect(field, &QLineEdit::editingFinished, this, &SettingsView::commitClient);
+            connect(field, &QLineEdit::textEdited, this, &SettingsView::updateSignIn);
+        }
+        // The secret arrives from the keychain after start-up; show it once it is there, unless
+        // the user is typing over it.
         connect(model, &AppModel::clientChanged, this, [this] {
-            if (m_clientID->text() != m_model->client().id)
+            if (!m_clientID->isModified() && m_clientID->text() != m_model->client().id)
                 m_clientID->setText(m_model->client().id);
-            if (m_clientSecret->text() != m_model->client().secret)
+            if (!m_clientSecret->isModified() && m_clientSecret->text() != m_model->client().secret)
                 m_clientSecret->setText(m_model->client().secret);
+            updateSignIn();
         });
     }
 
@@ -181,9 +189,29 @@ void SettingsView::rebuildAccounts()
     }
 }
 
+void SettingsView::commitClient()
+{
+    if (!m_clientID)
+        return;
+    m_clientID->setModified(false);
+    m_clientSecret->setModified(false);
+    const OAuthClient typed{m_clientID->text(), m_clientSecret->text()};
+    if (typed != m_model->client())
+        m_model->setClient(typed);
+}
+
+void SettingsView::hideEvent(QHideEvent *event)
+{
+    // Closing the window keeps what was typed, as leaving the field would.
+    commitClient();
+    QDialog::hideEvent(event);
+}
+
 void SettingsView::updateSignIn()
 {
-    m_signIn->setEnabled(m_model->client().isComplete());
+    const bool complete = m_clientID ? OAuthClient{m_clientID->text(), m_clientSecret->text()}.isComplete()
+                                     : m_model->client().isComplete();
+    m_signIn->setEnabled(complete);
     const auto error = m_model->signInError();
     m_signInError->setText(error.value_or(QString()));
     m_signInError->setVisible(error.has_value());
@@ -191,13 +219,13 @@ void SettingsView::updateSignIn()
 
 void checkForUpdatesInteractively(Updater *updater, QWidget *parent, bool quietly)
 {
-    [](QPointer<Updater> updater, QPointer<QWidget> parent, bool quietly) -> QCoro::Task<void> {
-        if (!updater)
+    [](QPointer<Updater> checker, QPointer<QWidget> owner, bool silent) -> QCoro::Task<void> {
+        if (!checker)
             co_return;
-        const Updater::Result result = co_await updater->check();
-        if (!parent || (quietly && result.kind != Updater::Result::Kind::available))
+        const Updater::Result result = co_await checker->check();
+        if (!owner || (silent && result.kind != Updater::Result::Kind::available))
             co_return;
-        QMessageBox box(parent);
+        QMessageBox box(owner);
         box.setWindowTitle(QStringLiteral("Software Update"));
         box.setText(result.message);
         QPushButton *download = nullptr;

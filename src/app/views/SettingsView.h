@@ -27,9 +27,14 @@ public:
     QLineEdit *clientIDField() const { return m_clientID; }
     QLineEdit *clientSecretField() const { return m_clientSecret; }
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void rebuildAccounts();
     void updateSignIn();
+    // Saves the typed client when it differs from the model's.
+    void commitClient();
     QWidget *makeUpdatesSection(Updater *updater);
 
     AppModel *m_model;

@@ -43,12 +43,12 @@ WelcomeView::WelcomeView(AppModel *model, QWidget *parent)
     add->setObjectName(QStringLiteral("welcomeAddProjectButton"));
     add->setDefault(true); // the prominent action: filled with the accent colour
     const QColor accent = Theme::systemBlue();
-    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                      "padding: 4px 16px; } QPushButton:hover { background: %2; } "
-                                      "QPushButton:pressed { background: %3; } QPushButton:focus { border: 2px solid "
-                                      "%4; }")
-                           .arg(accent.name(), accent.lighter(110).name(), accent.darker(115).name(),
-                               accent.darker(160).name()));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                       "padding: 4px 16px; } QPushButton:hover { background: %2; } "
+                       "QPushButton:pressed { background: %3; } QPushButton:focus { border: 2px solid "
+                       "%4; }")
+            .arg(accent.name(), accent.lighter(110).name(), accent.darker(115).name(), accent.darker(160).name()));
     auto *demo = new QPushButton(QStringLiteral("Try the demo project"), this);
     demo->setObjectName(QStringLiteral("tryDemoButton"));
     for (auto *button : {add, demo})

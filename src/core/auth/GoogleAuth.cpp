@@ -2,9 +2,9 @@
 
 #include "Logging.h"
 #include "auth/AuthError.h"
+#include "auth/LoopbackServer.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
-#include "auth/LoopbackServer.h"
 #include "net/NetworkError.h"
 
 #include <QCoroNetworkReply>
@@ -162,9 +162,9 @@ void GoogleAuth::cacheToken(const QString &account, const QString &token, const 
     const auto expiresIn = answer.value(QStringLiteral("expires_in"));
     // A lifetime beyond any real one must not overflow the instant: a year either way is plenty.
     // (JSON numbers are finite, so there is no NaN to guard against.)
-    const double lifetime = std::clamp(
-        expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds,
-        -maxLifetimeSeconds, maxLifetimeSeconds);
+    const double lifetime
+        = std::clamp(expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds,
+            -maxLifetimeSeconds, maxLifetimeSeconds);
     m_cache.insert(account, Access{token, m_clock.now().addMSecs(qint64(lifetime * 1000))});
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "sources/Cancellation.h"
-#include "models/Clock.h"
-#include "net/Endpoints.h"
-#include "net/HttpReply.h"
 #include "auth/Keychain.h"
 #include "auth/OAuthClient.h"
 #include "auth/PKCE.h"
+#include "models/Clock.h"
+#include "net/Endpoints.h"
+#include "net/HttpReply.h"
+#include "sources/Cancellation.h"
 
 #include <QDateTime>
 #include <QHash>

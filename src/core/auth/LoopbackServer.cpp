@@ -51,7 +51,7 @@ LoopbackServer::~LoopbackServer()
 QByteArray LoopbackServer::response(const QByteArray &status, const QString &body)
 {
     const QByteArray page = "<!doctype html><meta charset=utf-8><title>Nimbrel</title><body style=\"font: 15px "
-                            "-apple-system; margin: 3em\">"
+                            "system-ui, Cantarell, 'Noto Sans', 'DejaVu Sans', sans-serif; margin: 3em\">"
         + body.toUtf8() + "</body>";
     return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
         + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page;

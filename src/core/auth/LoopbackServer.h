@@ -2,8 +2,8 @@
 
 #include "sources/Cancellation.h"
 
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -12,7 +12,6 @@
 
 #include <exception>
 #include <optional>
-
 
 namespace nbr {
 

@@ -15,8 +15,8 @@ public:
     // The system's clock, in UTC.
     Clock();
     template <typename Read>
-        requires std::invocable<const Read &> && std::convertible_to<std::invoke_result_t<const Read &>, QDateTime>
-    Clock(Read read) // NOLINT(google-explicit-constructor): a lambda reads as a clock
+    requires std::invocable<const Read &> && std::convertible_to<std::invoke_result_t<const Read &>, QDateTime> Clock(
+        Read read) // NOLINT(google-explicit-constructor): a lambda reads as a clock
         : m_read(std::move(read))
     {
     }

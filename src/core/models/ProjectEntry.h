@@ -24,11 +24,11 @@ struct ProjectEntry {
     std::optional<QDateTime> billingFellBackAt;
 
     ProjectEntry() = default;
-    explicit ProjectEntry(QString projectID, std::optional<QString> account = std::nullopt,
-        std::optional<ReadBilling> readBilling = std::nullopt)
-        : projectID(std::move(projectID))
-        , account(std::move(account))
-        , readBilling(readBilling)
+    explicit ProjectEntry(QString id, std::optional<QString> signedInAccount = std::nullopt,
+        std::optional<ReadBilling> billing = std::nullopt)
+        : projectID(std::move(id))
+        , account(std::move(signedInAccount))
+        , readBilling(billing)
     {
     }
 

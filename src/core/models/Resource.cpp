@@ -4,12 +4,13 @@
 
 namespace nbr {
 
-Resource::Resource(ResourceKind kind, QString project, QString name, std::optional<QString> matchValue, Labels labels)
-    : kind(kind)
-    , project(std::move(project))
-    , name(std::move(name))
-    , matchValue(matchValue.value_or(this->name))
-    , labels(std::move(labels))
+Resource::Resource(
+    ResourceKind resourceKind, QString projectID, QString resourceName, std::optional<QString> match, Labels extra)
+    : kind(resourceKind)
+    , project(std::move(projectID))
+    , name(std::move(resourceName))
+    , matchValue(match.value_or(name))
+    , labels(std::move(extra))
 {
 }
 

@@ -45,9 +45,9 @@ Resource demoResource(
 
 } // namespace
 
-DemoSource::DemoSource(const QDateTime &launchedAt, QTimeZone calendar, Clock clock, Delays delays)
+DemoSource::DemoSource(const QDateTime &launchedAt, QTimeZone zone, Clock clock, Delays delays)
     : incidentStart(launchedAt.addSecs(-2100))
-    , calendar(std::move(calendar))
+    , calendar(std::move(zone))
     , m_clock(std::move(clock))
     , m_delays(delays)
 {

@@ -1,23 +1,23 @@
 #include "sources/GoogleMonitoringSource.h"
 
+#include "Logging.h"
+#include "models/TextOrder.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
-#include "Logging.h"
-#include "sources/MonitoringError.h"
 #include "net/NetworkError.h"
 #include "net/Rfc3339.h"
-#include "models/TextOrder.h"
+#include "sources/MonitoringError.h"
 #include "sources/TimeSeriesDecoding.h"
 
 #include <QCoroFuture>
-#include <QElapsedTimer>
 #include <QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
-#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace nbr {
@@ -43,7 +43,7 @@ QByteArray encodeQuery(const QList<std::pair<QString, QString>> &items)
             query += '&';
         query += encodeQueryComponent(name) + '=' + encodeQueryComponent(value);
     }
-    return query.replace("+", "%2B");
+    return query;
 }
 
 QString escapeFilterText(QString text)
@@ -115,8 +115,8 @@ const QList<GoogleMonitoringSource::Probe> &GoogleMonitoringSource::probes()
     return table;
 }
 
-GoogleMonitoringSource::GoogleMonitoringSource(TokenProvider token, std::optional<QString> userProject,
-    QNetworkAccessManager *session, QUrl endpoint, Clock clock)
+GoogleMonitoringSource::GoogleMonitoringSource(
+    TokenProvider token, std::optional<QString> userProject, QNetworkAccessManager *session, QUrl endpoint, Clock clock)
     : m_token(std::move(token))
     , m_userProject(std::move(userProject))
     , m_session(session)
@@ -225,8 +225,8 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     cancel.throwIfCancelled();
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
     if (end == ReplyEnd::tooLarge) {
-        qCWarning(lcMonitoring).noquote() << requestLine("GET", url) << "answer larger than" << m_limits.maxBodyBytes
-                                          << "bytes; abandoned";
+        qCWarning(lcMonitoring).noquote()
+            << requestLine("GET", url) << "answer larger than" << m_limits.maxBodyBytes << "bytes; abandoned";
         throw MonitoringError::badResponse();
     }
 
@@ -274,8 +274,8 @@ QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int max
         }
         // A token seen before leads back to a page already read: its series would count twice.
         if (seenTokens.contains(next.toString())) {
-            qCWarning(lcMonitoring).noquote() << requestLine("GET", url) << "repeated a page token after"
-                                              << pages.size() << "page(s); stopped there";
+            qCWarning(lcMonitoring).noquote()
+                << requestLine("GET", url) << "repeated a page token after" << pages.size() << "page(s); stopped there";
             co_return pages;
         }
         seenTokens.insert(next.toString());
@@ -337,8 +337,9 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
             throw;
         } catch (const std::exception &error) {
             // A probe the project refuses costs only that probe's resources, but says why.
-            qCWarning(lcMonitoring).noquote() << "discovery of" << project << "could not list" << rawValue(probe.kind)
-                                              << QString(u'(' + probe.filter + QStringLiteral("):")) << describeError(error);
+            qCWarning(lcMonitoring).noquote()
+                << "discovery of" << project << "could not list" << rawValue(probe.kind)
+                << QString(u'(' + probe.filter + QStringLiteral("):")) << describeError(error);
             if (!firstError)
                 firstError = std::current_exception();
             continue;

@@ -64,7 +64,6 @@ public:
     // Percent-encodes every UTF-8 byte outside A–Z a–z 0–9 - . _ ~
     static QByteArray encodeUnreserved(const QString &text);
 
-
 private:
     QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);
     QCoro::Task<QList<Series>> fetchSeries(

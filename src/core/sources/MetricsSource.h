@@ -1,10 +1,10 @@
 #pragma once
 
-#include "sources/Cancellation.h"
-#include "templates/QueryModel.h"
 #include "models/Resource.h"
 #include "models/Series.h"
 #include "models/TimeWindow.h"
+#include "sources/Cancellation.h"
+#include "templates/QueryModel.h"
 
 #include <QCoroTask>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "templates/QueryModel.h"
 #include "models/Series.h"
 #include "models/TimeWindow.h"
+#include "templates/QueryModel.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "templates/QueryModel.h"
 #include "models/Resource.h"
+#include "templates/QueryModel.h"
 
 namespace nbr::Templates {
 

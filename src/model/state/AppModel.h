@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sources/DemoSource.h"
 #include "auth/GoogleAuth.h"
-#include "sources/MetricsSource.h"
 #include "auth/OAuthClient.h"
 #include "models/WindowPreset.h"
 #include "models/Workspace.h"
+#include "sources/DemoSource.h"
+#include "sources/MetricsSource.h"
 
 #include <QHash>
 #include <QObject>

@@ -196,7 +196,7 @@ void AppModel::signOut(const QString &account)
     QStringList remaining = m_accounts;
     remaining.removeAll(account);
     setAccounts(remaining); // written also when nothing was removed
-    [](std::shared_ptr<GoogleAuth> auth, QString account) -> QCoro::Task<void> { co_await auth->signOut(account); }(
+    [](std::shared_ptr<GoogleAuth> auth, QString leaving) -> QCoro::Task<void> { co_await auth->signOut(leaving); }(
                                                               m_auth, account);
 }
 

@@ -25,18 +25,21 @@ std::shared_ptr<MetricsSource> AppModel::source(const QString &projectID)
             return accessTokenWithStoredClient(model, auth, account);
         };
     }
-    const auto plain = std::make_shared<GoogleMonitoringSource>(token, std::nullopt, m_env.network, m_env.endpoints.monitoring, m_env.clock);
+    const auto plain = std::make_shared<GoogleMonitoringSource>(
+        token, std::nullopt, m_env.network, m_env.endpoints.monitoring, m_env.clock);
     switch (entry.billing()) {
     case ReadBilling::app:
         return plain;
     case ReadBilling::project:
-        return std::make_shared<GoogleMonitoringSource>(token, projectID, m_env.network, m_env.endpoints.monitoring, m_env.clock);
+        return std::make_shared<GoogleMonitoringSource>(
+            token, projectID, m_env.network, m_env.endpoints.monitoring, m_env.clock);
     case ReadBilling::automatic:
         break;
     }
     if (!entry.billsItself(m_env.clock.now()))
         return plain;
-    auto billed = std::make_shared<GoogleMonitoringSource>(token, projectID, m_env.network, m_env.endpoints.monitoring, m_env.clock);
+    auto billed = std::make_shared<GoogleMonitoringSource>(
+        token, projectID, m_env.network, m_env.endpoints.monitoring, m_env.clock);
     return std::make_shared<BillingFallbackSource>(
         billed, plain, [model = QPointer<AppModel>(this), projectID] { return reportFallback(model, projectID); });
 }

@@ -1,8 +1,8 @@
 #include "updates/Updater.h"
 
-#include "net/Endpoints.h"
-#include "models/Error.h"
 #include "ModelLogging.h"
+#include "models/Error.h"
+#include "net/Endpoints.h"
 #include "net/HttpReply.h"
 
 #include <QCoroNetworkReply>
@@ -17,17 +17,10 @@ namespace nbr {
 
 namespace {
 const QString automaticKey = QStringLiteral("updates/automaticChecks");
-
-struct DeleteLater {
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
 } // namespace
 
-Updater::Updater(QNetworkAccessManager *network, QString currentVersion, QUrl feed, QSettings *settings, QObject *parent)
+Updater::Updater(
+    QNetworkAccessManager *network, QString currentVersion, QUrl feed, QSettings *settings, QObject *parent)
     : QObject(parent)
     , m_network(network)
     , m_currentVersion(std::move(currentVersion))
@@ -63,9 +56,8 @@ void Updater::setChecking(bool checking)
 namespace {
 bool isNumber(const QString &segment)
 {
-    return !segment.isEmpty() && std::all_of(segment.cbegin(), segment.cend(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
+    return !segment.isEmpty()
+        && std::all_of(segment.cbegin(), segment.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // Digits of any length compared as numbers: leading zeros aside, the longer is larger.
@@ -188,8 +180,9 @@ QCoro::Task<Updater::Result> Updater::checkFeed()
     setChecking(false);
     if (end != ReplyEnd::finished) {
         result.kind = Result::Kind::failed;
-        result.message = end == ReplyEnd::tooLarge ? QStringLiteral("The update feed could not be read.")
-                                                   : QStringLiteral("Could not check for updates: the feed did not answer in time.");
+        result.message = end == ReplyEnd::tooLarge
+            ? QStringLiteral("The update feed could not be read.")
+            : QStringLiteral("Could not check for updates: the feed did not answer in time.");
         co_return result;
     }
     if (reply->error() != QNetworkReply::NoError) {
