@@ -325,8 +325,12 @@ private Q_SLOTS:
         QFile(home("runtime/nimbrel.socket")).open(QIODevice::WriteOnly); // and its socket file
         auto launched = startInteractive();
         QVERIFY(launched->waitForStarted());
-        // It runs (it did not hand over to nobody) and answers the next launch itself.
-        QTest::qWait(1500);
+        // It takes the lock over (it did not hand over to nobody) and answers the next launch itself.
+        const auto lockHolder = [&] {
+            QFile lock(home("runtime/nimbrel.lock"));
+            return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), launched->processId(), 10000);
         QCOMPARE(launched->state(), QProcess::Running);
         QCOMPARE(launch({"--demo"}, {}, false).exitCode, 0);
         QByteArray said;

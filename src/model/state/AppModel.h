@@ -47,6 +47,9 @@ public:
         std::optional<Keychain> keychain;
         // Sign-in service; built from keychain, network, endpoints and clock when absent.
         std::shared_ptr<GoogleAuth> auth;
+        // Stands in a source of its own for a project (benchmarks, tests); null or an empty
+        // answer leaves the choice to the model.
+        std::function<std::shared_ptr<MetricsSource>(const ProjectEntry &)> sourceFor;
         // Opens a page in the desktop's browser; handed in by whoever has a desktop.
         std::function<void(const QUrl &)> openURL;
         QTimeZone timeZone = QTimeZone::systemTimeZone();

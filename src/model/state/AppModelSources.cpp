@@ -8,6 +8,10 @@ namespace nbr {
 std::shared_ptr<MetricsSource> AppModel::source(const QString &projectID)
 {
     const auto index = indexOfProject(projectID);
+    if (index >= 0 && m_env.sourceFor) {
+        if (auto own = m_env.sourceFor(m_workspace.projects[index]))
+            return own;
+    }
     if (index < 0 || !m_workspace.projects[index].account)
         return m_demo;
     const auto &entry = m_workspace.projects[index];
