@@ -31,12 +31,13 @@ public:
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken) override
     {
         QList<Resource> found;
-        const std::pair<ResourceKind, int> kinds[] = {{ResourceKind::cloudRun, 40}, {ResourceKind::cloudSQL, 40},
-            {ResourceKind::loadBalancer, 40}, {ResourceKind::instanceGroup, 30}, {ResourceKind::bucket, 30},
-            {ResourceKind::api, 20}};
+        const std::pair<ResourceKind, int> kinds[]
+            = {{ResourceKind::cloudRun, 40}, {ResourceKind::cloudSQL, 40}, {ResourceKind::loadBalancer, 40},
+                {ResourceKind::instanceGroup, 30}, {ResourceKind::bucket, 30}, {ResourceKind::api, 20}};
         for (const auto &[kind, count] : kinds) {
             for (int i = 0; i < count; ++i)
-                found.append(Resource(kind, project, rawValue(kind) + QStringLiteral("-%1").arg(i, 3, 10, QLatin1Char('0'))));
+                found.append(
+                    Resource(kind, project, rawValue(kind) + QStringLiteral("-%1").arg(i, 3, 10, QLatin1Char('0'))));
         }
         co_return found;
     }
@@ -102,8 +103,8 @@ void measure(int projects)
     AppModel model(env);
     Workspace workspace;
     for (int i = 0; i < projects; ++i)
-        workspace.projects.append(ProjectEntry(QStringLiteral("project-%1").arg(i, 2, 10, QLatin1Char('0')),
-            QStringLiteral("ops@example.com")));
+        workspace.projects.append(ProjectEntry(
+            QStringLiteral("project-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("ops@example.com")));
     model.setWorkspace(workspace);
 
     std::unique_ptr<SidebarView> sidebar;
@@ -130,7 +131,8 @@ void measure(int projects)
         tick.append(watch.total());
 
         watch.reactions.clear();
-        model.setSelection(workspace.projects[round % projects].projectID + QStringLiteral("/cloudRun/cloudRun-%1").arg(round, 3, 10, QLatin1Char('0')));
+        model.setSelection(workspace.projects[round % projects].projectID
+            + QStringLiteral("/cloudRun/cloudRun-%1").arg(round, 3, 10, QLatin1Char('0')));
         select.append(watch.total());
     }
     const long before = residentKiB();

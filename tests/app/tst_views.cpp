@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -227,6 +228,68 @@ private Q_SLOTS:
     // Notes paint in the secondary colour and "demo" in the tertiary one (the colour on screen, not
     // the one set); a long error wraps at words to four lines ending in "…", with the whole text in
     // its tooltip, and its row grows and shrinks with the sidebar's width.
+    // A discovery arriving for one project changes only that project's section: the others keep
+    // their very rows, the user's scrolling and the selection.
+    void sidebarChangesOnlyTheChangedProject()
+    {
+        struct Listed : MetricsSource {
+            int found = 30;
+            QCoro::Task<QList<Resource>> discover(QString project, CancelToken) override
+            {
+                QList<Resource> resources;
+                for (int i = 0; i < found; ++i)
+                    resources.append(Resource(ResourceKind::bucket, project, QStringLiteral("bucket-%1").arg(i)));
+                co_return resources;
+            }
+            QCoro::Task<QList<Series>> fetch(PanelTemplate, Resource, TimeWindow, CancelToken) override
+            {
+                co_return {};
+            }
+        };
+        const auto source = std::make_shared<Listed>();
+        auto env = f->environment();
+        env.sourceFor = [source](const ProjectEntry &) { return source; };
+        Workspace workspace;
+        for (const char *id : {"alpha-one", "beta-two", "gamma-three"})
+            workspace.projects.append(ProjectEntry(QString::fromLatin1(id), account));
+        WorkspaceStore::save(workspace, f->workspacePath());
+        AppModel model(env);
+        SidebarView sidebar(&model);
+        sidebar.resize(260, 300);
+        sidebar.show();
+        model.start();
+        QTRY_VERIFY(model.discovering().isEmpty());
+        model.setSelection(QStringLiteral("alpha-one/bucket/bucket-3"));
+        auto *tree = sidebar.tree();
+        const auto rowOf = [&](const QString &id) -> QTreeWidgetItem * {
+            for (auto *row : rowsOf(tree, SidebarView::ResourceRow))
+                if (row->data(0, SidebarView::ResourceIDRole) == id)
+                    return row;
+            return nullptr;
+        };
+        auto *selected = rowOf(QStringLiteral("alpha-one/bucket/bucket-3"));
+        auto *other = rowOf(QStringLiteral("beta-two/bucket/bucket-0"));
+        QVERIFY(selected && other && selected->isSelected());
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
+        const int scrolled = tree->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        source->found = 31;
+        model.rediscover(QStringLiteral("gamma-three"));
+        QTRY_VERIFY(model.discovering().isEmpty());
+        QVERIFY(rowOf(QStringLiteral("gamma-three/bucket/bucket-30")));
+        QCOMPARE(rowOf(QStringLiteral("alpha-one/bucket/bucket-3")), selected);
+        QCOMPARE(rowOf(QStringLiteral("beta-two/bucket/bucket-0")), other);
+        QVERIFY(selected->isSelected());
+        QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+
+        // Removing a project takes its rows and nothing else.
+        model.removeProject(QStringLiteral("beta-two"));
+        QCOMPARE(rowOf(QStringLiteral("beta-two/bucket/bucket-0")), nullptr);
+        QCOMPARE(rowOf(QStringLiteral("alpha-one/bucket/bucket-3")), selected);
+        QCOMPARE(rowsOf(tree, SidebarView::ProjectRow).size(), 2);
+    }
+
     void sidebarNoteLook()
     {
         const QString longError = QStringLiteral(

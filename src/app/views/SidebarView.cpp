@@ -173,139 +173,241 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
     return menu;
 }
 
-QString SidebarView::contentSignature() const
+SidebarView::SectionState SidebarView::stateOf(const ProjectEntry &entry) const
 {
-    const auto now = m_model->currentTime();
-    QStringList parts;
-    for (const auto &entry : m_model->workspace().projects) {
-        const auto &id = entry.projectID;
-        parts << id << QString::number(int(entry.billing())) << QString::number(entry.isDemo())
-              << QString::number(entry.isFallenBack(now)) << QString::number(m_model->discovering().contains(id))
-              << m_model->discoveryErrors().value(id) << QString::number(m_model->resources().contains(id));
-        for (const auto &resource : m_model->resources().value(id))
-            parts << resource.id();
-    }
-    return parts.join(u'\n');
+    const auto &id = entry.projectID;
+    SectionState state;
+    state.demo = entry.isDemo();
+    state.fallenBack = entry.isFallenBack(m_model->currentTime());
+    state.discovering = m_model->discovering().contains(id);
+    state.discovered = m_model->resources().contains(id);
+    if (const auto error = m_model->discoveryErrors().constFind(id); error != m_model->discoveryErrors().cend())
+        state.error = *error;
+    state.resources = m_model->resources().value(id);
+    return state;
+}
+
+QList<SidebarView::Note> SidebarView::notesOf(const SectionState &state)
+{
+    QList<Note> notes;
+    if (state.fallenBack)
+        notes.append({BillingNoteRow, billingNote, 3, billingTooltip});
+    if (state.error)
+        notes.append({ErrorNoteRow, *state.error, 4, {}});
+    else if (state.resources.isEmpty() && !state.discovering)
+        notes.append({EmptyNoteRow, QStringLiteral("No live resources found"), 1, {}});
+    return notes;
+}
+
+QString SidebarView::accessibleTitle(const QString &id, const SectionState &state)
+{
+    return QStringLiteral("Project ") + id + (state.demo ? QStringLiteral(", demo data") : QString())
+        + (state.discovering ? QStringLiteral(", looking for resources") : QString());
 }
 
 void SidebarView::rebuild()
 {
-    const QString signature = contentSignature();
-    if (signature == m_signature && m_tree->topLevelItemCount() > 0)
-        return;
-    m_signature = signature;
-    const int scrolled = m_tree->verticalScrollBar()->value();
-    m_rebuilding = true;
-    m_tree->clear();
-    const auto now = m_model->currentTime();
-    for (const auto &entry : m_model->workspace().projects) {
-        const QString id = entry.projectID;
-        auto *section = new QTreeWidgetItem(m_tree);
-        section->setFlags(Qt::ItemIsEnabled);
-        section->setData(0, RowKindRole, ProjectRow);
-        section->setData(0, ProjectIDRole, id);
-        section->setData(0, Qt::AccessibleTextRole,
-            QString(QStringLiteral("Project ") + id + (entry.isDemo() ? QStringLiteral(", demo data") : QString())
-                + (m_model->discovering().contains(id) ? QStringLiteral(", looking for resources") : QString())));
-        auto *header = new QWidget(m_tree);
-        auto *row = new QHBoxLayout(header);
-        row->setContentsMargins(0, 4, 6, 2);
-        auto *name = new QLabel(id, header);
-        name->setObjectName(QStringLiteral("projectName"));
-        name->setFont(Theme::headline(this));
-        row->addWidget(name);
-        if (entry.isDemo()) {
-            auto *demo = new QLabel(QStringLiteral("demo"), header);
-            demo->setObjectName(QStringLiteral("demoMark"));
-            demo->setFont(Theme::caption(this));
-            Theme::setTextColor(demo, Theme::tertiaryText(this));
-            row->addWidget(demo);
+    const auto &projects = m_model->workspace().projects;
+    QSet<QString> listed;
+    for (const auto &entry : projects)
+        listed.insert(entry.projectID);
+    bool changed = false;
+    for (const auto &id : m_sections.keys()) {
+        if (!listed.contains(id)) {
+            removeSection(id);
+            changed = true;
         }
-        row->addStretch(1);
-        if (m_model->discovering().contains(id)) {
-            auto *spinner = new Spinner(12, header);
-            spinner->setObjectName(QStringLiteral("discoverySpinner"));
-            spinner->setAccessibleName(QStringLiteral("Looking for resources"));
-            row->addWidget(spinner);
-        }
-        m_tree->setItemWidget(section, 0, header);
-
-        const auto addNote = [&](RowKind kind, const QString &text, int maxLines, const QString &tooltip = {}) {
-            auto *item = new QTreeWidgetItem(section);
-            item->setFlags(Qt::ItemIsEnabled);
-            item->setData(0, RowKindRole, kind);
-            item->setData(0, Qt::AccessibleTextRole, QString(QStringLiteral("Note: ") + text));
-            auto *label = new NoteLabel(text, maxLines, m_tree);
-            label->setObjectName(QStringLiteral("note"));
-            if (!tooltip.isEmpty())
-                label->setToolTip(tooltip);
-            m_tree->setItemWidget(item, 0, label);
-        };
-        if (entry.isFallenBack(now))
-            addNote(BillingNoteRow, billingNote, 3, billingTooltip);
-        const auto resources = m_model->resources().value(id);
-        if (m_model->discoveryErrors().contains(id))
-            addNote(ErrorNoteRow, m_model->discoveryErrors().value(id), 4);
-        else if (resources.isEmpty() && !m_model->discovering().contains(id))
-            addNote(EmptyNoteRow, QStringLiteral("No live resources found"), 1);
-
-        for (const auto kind : allCases<ResourceKind>()) {
-            QList<Resource> ofKind;
-            for (const auto &resource : resources) {
-                if (resource.kind == kind)
-                    ofKind.append(resource);
-            }
-            if (ofKind.isEmpty())
-                continue;
-            auto *group = new QTreeWidgetItem(section, QStringList{pluralName(kind)});
-            group->setFlags(Qt::ItemIsEnabled);
-            group->setIcon(0, Icons::symbol(systemImage(kind), Theme::systemBlue()));
-            group->setData(0, RowKindRole, GroupRow);
-            group->setData(0, Qt::AccessibleTextRole,
-                QString(pluralName(kind) + QStringLiteral(", ") + QString::number(ofKind.size())
-                    + (ofKind.size() == 1 ? QStringLiteral(" resource") : QStringLiteral(" resources"))));
-            const QString groupKey = id + u'/' + rawValue(kind);
-            group->setData(0, ResourceIDRole, groupKey);
-            for (const auto &resource : ofKind) {
-                auto *item = new QTreeWidgetItem(group, QStringList{resource.name});
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                item->setData(0, RowKindRole, ResourceRow);
-                item->setData(0, ResourceIDRole, resource.id());
-                item->setToolTip(0, resource.name);
-                item->setData(0, Qt::AccessibleTextRole,
-                    QString(displayName(kind) + u' ' + resource.name + QStringLiteral(" in ") + id));
-            }
-            group->setExpanded(m_expandedGroups.contains(groupKey)); // groups start collapsed
-        }
-        section->setExpanded(true);
     }
-    m_rebuilding = false;
-    fitNoteRows();
+    const int scrolled = m_tree->verticalScrollBar()->value();
+    for (int index = 0; index < projects.size(); ++index) {
+        const auto &id = projects[index].projectID;
+        SectionState state = stateOf(projects[index]);
+        const auto existing = m_sections.constFind(id);
+        if (existing != m_sections.cend() && m_tree->indexOfTopLevelItem(existing->item) == index) {
+            if (existing->state == state)
+                continue;
+            // A discovery starting or ending over the same rows changes only the header.
+            auto sameRows = existing->state;
+            sameRows.discovering = state.discovering;
+            if (sameRows == state && notesOf(existing->state) == notesOf(state)) {
+                m_tree->setItemWidget(existing->item, 0, makeHeader(id, state));
+                existing->item->setData(0, Qt::AccessibleTextRole, accessibleTitle(id, state));
+                m_sections[id].state = state;
+                changed = true;
+                continue;
+            }
+        }
+        removeSection(id);
+        m_sections.insert(id, Section{buildSection(id, state, index), state});
+        changed = true;
+    }
+    if (!changed)
+        return;
     showSelection();
     m_tree->verticalScrollBar()->setValue(scrolled);
 }
 
-void SidebarView::fitNoteRows()
+void SidebarView::removeSection(const QString &projectID)
 {
-    // A note's row is as tall as its text at the width it really has.
-    bool changed = false;
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        auto *note = qobject_cast<NoteLabel *>(m_tree->itemWidget(*it, 0));
-        if (!note)
-            continue;
-        // The viewport's width less the row's indentation (item rectangles follow a resize later).
-        int depth = 0;
-        for (auto *parent = (*it)->parent(); parent; parent = parent->parent())
-            ++depth;
-        const int width = m_tree->viewport()->width() - depth * m_tree->indentation();
-        const QSize hint(0, note->heightForWidth(std::max(60, width)) + 4);
-        if ((*it)->sizeHint(0) != hint) {
-            (*it)->setSizeHint(0, hint);
-            changed = true;
+    const auto section = m_sections.take(projectID);
+    if (!section.item)
+        return;
+    for (QTreeWidgetItemIterator it(section.item); *it && (*it == section.item || (*it)->parent()); ++it) {
+        if ((*it)->data(0, RowKindRole).toInt() == ResourceRow)
+            m_resourceRows.remove((*it)->data(0, ResourceIDRole).toString());
+        m_noteRows.removeOne(*it);
+    }
+    m_rebuilding = true;
+    delete section.item;
+    m_rebuilding = false;
+}
+
+QTreeWidgetItem *SidebarView::buildSection(const QString &id, const SectionState &state, int index)
+{
+    auto *section = new QTreeWidgetItem;
+    section->setFlags(Qt::ItemIsEnabled);
+    section->setData(0, RowKindRole, ProjectRow);
+    section->setData(0, ProjectIDRole, id);
+    section->setData(0, Qt::AccessibleTextRole, accessibleTitle(id, state));
+
+    const QList<Note> notes = notesOf(state);
+    QList<QTreeWidgetItem *> noteItems;
+    for (const auto &note : notes) {
+        auto *item = new QTreeWidgetItem(section);
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setData(0, RowKindRole, note.kind);
+        item->setData(0, Qt::AccessibleTextRole, QString(QStringLiteral("Note: ") + note.text));
+        noteItems.append(item);
+    }
+
+    QList<QTreeWidgetItem *> groups;
+    for (const auto kind : allCases<ResourceKind>()) {
+        QTreeWidgetItem *group = nullptr;
+        int count = 0;
+        for (const auto &resource : state.resources) {
+            if (resource.kind != kind)
+                continue;
+            if (!group) {
+                group = new QTreeWidgetItem(section, QStringList{pluralName(kind)});
+                group->setFlags(Qt::ItemIsEnabled);
+                group->setIcon(0, groupIcon(kind));
+                group->setData(0, RowKindRole, GroupRow);
+                group->setData(0, ResourceIDRole, QString(id + u'/' + rawValue(kind)));
+                groups.append(group);
+            }
+            ++count;
+            auto *item = new QTreeWidgetItem(group, QStringList{resource.name});
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setData(0, RowKindRole, ResourceRow);
+            item->setData(0, ResourceIDRole, resource.id());
+            item->setToolTip(0, resource.name);
+            item->setData(0, Qt::AccessibleTextRole,
+                QString(displayName(kind) + u' ' + resource.name + QStringLiteral(" in ") + id));
+            m_resourceRows.insert(resource.id(), item);
+        }
+        if (group) {
+            group->setData(0, Qt::AccessibleTextRole,
+                QString(pluralName(kind) + QStringLiteral(", ") + QString::number(count)
+                    + (count == 1 ? QStringLiteral(" resource") : QStringLiteral(" resources"))));
         }
     }
+
+    // One insertion for the whole section; widgets and expansion need it in the list.
+    m_rebuilding = true;
+    m_tree->insertTopLevelItem(index, section);
+    m_tree->setItemWidget(section, 0, makeHeader(id, state));
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        auto *label = new NoteLabel(notes[i].text, notes[i].maxLines, m_tree);
+        label->setObjectName(QStringLiteral("note"));
+        if (!notes[i].tooltip.isEmpty())
+            label->setToolTip(notes[i].tooltip);
+        m_tree->setItemWidget(noteItems[i], 0, label);
+        m_noteRows.append(noteItems[i]);
+        fitNoteRow(noteItems[i]);
+    }
+    section->setExpanded(true);
+    for (auto *group : std::as_const(groups)) // groups start collapsed
+        group->setExpanded(m_expandedGroups.contains(group->data(0, ResourceIDRole).toString()));
+    m_rebuilding = false;
+    return section;
+}
+
+QWidget *SidebarView::makeHeader(const QString &id, const SectionState &state)
+{
+    auto *header = new QWidget(m_tree);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 4, 6, 2);
+    auto *name = new QLabel(id, header);
+    name->setObjectName(QStringLiteral("projectName"));
+    name->setFont(Theme::headline(this));
+    row->addWidget(name);
+    if (state.demo) {
+        auto *demo = new QLabel(QStringLiteral("demo"), header);
+        demo->setObjectName(QStringLiteral("demoMark"));
+        demo->setFont(Theme::caption(this));
+        Theme::setTextColor(demo, Theme::tertiaryText(this));
+        row->addWidget(demo);
+    }
+    row->addStretch(1);
+    if (state.discovering) {
+        auto *spinner = new Spinner(12, header);
+        spinner->setObjectName(QStringLiteral("discoverySpinner"));
+        spinner->setAccessibleName(QStringLiteral("Looking for resources"));
+        row->addWidget(spinner);
+    }
+    return header;
+}
+
+const QIcon &SidebarView::groupIcon(ResourceKind kind)
+{
+    auto icon = m_groupIcons.find(int(kind));
+    if (icon == m_groupIcons.end())
+        icon = m_groupIcons.insert(int(kind), Icons::symbol(systemImage(kind), Theme::systemBlue()));
+    return *icon;
+}
+
+void SidebarView::changeEvent(QEvent *event)
+{
+    // Icons are drawn for a palette and a scale; a new one draws them again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        m_groupIcons.clear();
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            if ((*it)->data(0, RowKindRole).toInt() == GroupRow) {
+                const auto kind
+                    = fromRawValue<ResourceKind>((*it)->data(0, ResourceIDRole).toString().section(u'/', 1));
+                if (kind)
+                    (*it)->setIcon(0, groupIcon(*kind));
+            }
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void SidebarView::fitNoteRows()
+{
+    bool changed = false;
+    for (auto *item : std::as_const(m_noteRows))
+        changed = fitNoteRow(item) || changed;
     if (changed)
         m_tree->doItemsLayout();
+}
+
+bool SidebarView::fitNoteRow(QTreeWidgetItem *item)
+{
+    // A note's row is as tall as its text at the width it really has: the viewport's width less
+    // the row's indentation (item rectangles follow a resize later).
+    auto *note = qobject_cast<NoteLabel *>(m_tree->itemWidget(item, 0));
+    if (!note)
+        return false;
+    int depth = 0;
+    for (auto *parent = item->parent(); parent; parent = parent->parent())
+        ++depth;
+    const int width = m_tree->viewport()->width() - depth * m_tree->indentation();
+    const QSize hint(0, note->heightForWidth(std::max(60, width)) + 4);
+    if (item->sizeHint(0) == hint)
+        return false;
+    item->setSizeHint(0, hint);
+    return true;
 }
 
 bool SidebarView::eventFilter(QObject *watched, QEvent *event)
@@ -320,18 +422,14 @@ void SidebarView::showSelection()
     m_rebuilding = true;
     m_tree->clearSelection();
     const auto selection = m_model->selection();
-    if (selection) {
-        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-            if ((*it)->data(0, RowKindRole).toInt() == ResourceRow && (*it)->data(0, ResourceIDRole) == *selection) {
-                // A selection made elsewhere (the demo's first service) opens its group to show it.
-                if (auto *group = (*it)->parent(); group && !group->isExpanded()) {
-                    m_expandedGroups.insert(group->data(0, ResourceIDRole).toString());
-                    group->setExpanded(true);
-                }
-                (*it)->setSelected(true);
-                m_tree->scrollToItem(*it);
-            }
+    if (auto *row = selection ? m_resourceRows.value(*selection) : nullptr) {
+        // A selection made elsewhere (the demo's first service) opens its group to show it.
+        if (auto *group = row->parent(); group && !group->isExpanded()) {
+            m_expandedGroups.insert(group->data(0, ResourceIDRole).toString());
+            group->setExpanded(true);
         }
+        row->setSelected(true);
+        m_tree->scrollToItem(row);
     }
     m_rebuilding = false;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/Resource.h"
+
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -10,6 +13,7 @@ class QTreeWidgetItem;
 namespace nbr {
 
 class AppModel;
+struct ProjectEntry;
 
 // The left column: one section per project (header with the ID, "demo", a spinner while
 // discovering; notes about billing, errors and empty results; collapsible groups of resources
@@ -27,7 +31,8 @@ public:
     QTreeWidget *tree() const { return m_tree; }
     // The header's context menu for a project (the caller owns it).
     QMenu *projectMenu(const QString &projectID, QWidget *parent);
-    // Rebuilds the list from the model; runs on every observed change.
+    // Brings the list up to date with the model: only the sections of projects whose state
+    // changed are built again, so other sections keep their items, scrolling and selection.
     void rebuild();
 
     static const QString billingNote;
@@ -39,18 +44,57 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Everything one project's section shows. The resource list is shared with the model, so
+    // comparing an unchanged one costs nothing.
+    struct SectionState {
+        bool demo = false;
+        bool fallenBack = false;
+        bool discovering = false;
+        bool discovered = false;
+        std::optional<QString> error;
+        QList<Resource> resources;
+        bool operator==(const SectionState &) const = default;
+    };
+    struct Section {
+        QTreeWidgetItem *item = nullptr;
+        SectionState state;
+    };
+
+    struct Note {
+        RowKind kind;
+        QString text;
+        int maxLines;
+        QString tooltip;
+        bool operator==(const Note &) const = default;
+    };
+
+    SectionState stateOf(const ProjectEntry &entry) const;
+    static QList<Note> notesOf(const SectionState &state);
+    static QString accessibleTitle(const QString &id, const SectionState &state);
+    // The project's name, "demo" and a spinner while its resources are looked for.
+    QWidget *makeHeader(const QString &id, const SectionState &state);
+    // Builds the section's rows detached, then puts them in the list in one insertion.
+    QTreeWidgetItem *buildSection(const QString &projectID, const SectionState &state, int index);
+    void removeSection(const QString &projectID);
     void showSelection();
     void fitNoteRows();
-    // What the list shows, in one text: rebuilding is skipped when it has not changed (the clock
-    // ticks every 30 seconds, and a rebuild would reset the user's scrolling).
-    QString contentSignature() const;
+    // Whether the row changed height.
+    bool fitNoteRow(QTreeWidgetItem *item);
+    // One icon per kind, drawn once for the palette in use.
+    const QIcon &groupIcon(ResourceKind kind);
 
     AppModel *m_model;
     QTreeWidget *m_tree;
     QSet<QString> m_expandedGroups;
     bool m_rebuilding = false;
-    QString m_signature;
+    QHash<QString, Section> m_sections;
+    QHash<QString, QTreeWidgetItem *> m_resourceRows;
+    QList<QTreeWidgetItem *> m_noteRows;
+    QHash<int, QIcon> m_groupIcons;
 };
 
 } // namespace nbr
