@@ -105,13 +105,16 @@ bool isSettled(const MainWindow &window, const AppModel &model)
     const auto *view = content->resourceView();
     if (content->detail() != ContentView::Detail::resource || !view)
         return true;
-    int started = 0;
+    // The cards in the picture are the ones loading; it is settled once each has its outcome.
+    int shown = 0;
     for (const auto *card : view->cards()) {
-        started += card->load()->loadsStarted() > 0;
-        if (card->load()->loadsStarted() > 0 && card->load()->isLoading())
+        if (!card->load()->isActive())
+            continue;
+        ++shown;
+        if (!card->load()->isSettled())
             return false;
     }
-    return started > 0;
+    return shown > 0;
 }
 
 QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)
@@ -128,7 +131,10 @@ QStringList problems(const MainWindow &window, const AppModel &model, const std:
     }
     if (const auto *view = window.content()->resourceView();
         view && window.content()->detail() == ContentView::Detail::resource) {
+        // Cards outside the picture are not on it, loaded or not.
         for (const auto *card : view->cards()) {
+            if (!card->load()->isActive())
+                continue;
             if (card->load()->loadsStarted() == 0 || card->load()->isLoading())
                 found.append(card->panel().title + QStringLiteral(": still loading"));
             else if (card->load()->error())

@@ -481,13 +481,18 @@ private Q_SLOTS:
         card->chart()->setHoverDate(std::nullopt);
         QCOMPARE(card->shownValue(), latest);
 
-        // Reloading keeps the previous chart and shows no spinner.
+        // Reloading keeps the previous chart as drawn, with no spinner, and draws the new window
+        // once, when its data arrives.
         const auto bucketStart = QDateTime::fromSecsSinceEpoch(model->now().toSecsSinceEpoch() / 30 * 30, Qt::UTC);
+        const TimeWindow drawn = card->chart()->window();
         model->setNow(bucketStart.addSecs(30));
         QVERIFY(card->load()->isLoading());
         QVERIFY(!card->load()->series().isEmpty());
         QVERIFY(card->chart()->isVisibleTo(card.get()));
         QVERIFY(!card->findChild<QWidget *>(QStringLiteral("spinner"))->isVisibleTo(card.get()));
+        QCOMPARE(card->chart()->window(), drawn);
+        QTRY_VERIFY(card->load()->isSettled());
+        QCOMPARE(card->chart()->window(), model->window());
     }
 
     // Two series: each one's value beside its name, the latest or the one at the hovered instant;
@@ -556,6 +561,38 @@ private Q_SLOTS:
         second->setHoverDate(std::nullopt);
         for (const auto *card : view.cards())
             QCOMPARE(card->chart()->hoverDate(), std::nullopt);
+    }
+
+    // Only cards in view follow the clock: scrolled out of view or with the view hidden
+    // (minimised), a tick loads nothing; coming back brings them up to date at once.
+    void onlyCardsInViewFollowTheClock()
+    {
+        auto model = demoModel();
+        QVERIFY(model);
+        ResourceView view(model.get(), *model->resource(*model->selection()));
+        view.resize(1000, 400); // the first row of cards only
+        view.show();
+        QTRY_VERIFY(view.cards().constFirst()->load()->isSettled());
+        const auto *first = view.cards().constFirst()->load();
+        const auto *last = view.cards().constLast()->load();
+        QVERIFY(first->isActive());
+        QVERIFY(!last->isActive());
+        QCOMPARE(last->loadsStarted(), 0);
+
+        view.hide();
+        QVERIFY(!first->isActive());
+        const int loads = first->loadsStarted();
+        f->now = f->now.addSecs(60);
+        model->tick();
+        QCOMPARE(first->loadsStarted(), loads);
+        view.show();
+        QTRY_COMPARE(first->loadsStarted(), loads + 1);
+        QCOMPARE(first->key().section(u'|', 3), QString::number(f->now.toSecsSinceEpoch() / 30));
+
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QTRY_VERIFY(last->isActive());
+        QVERIFY(!first->isActive());
+        QCOMPARE(last->loadsStarted(), 1);
     }
 
     void bucketSizeExplainsMissingData()

@@ -25,6 +25,7 @@ public:
     void setHoverDate(std::optional<QDateTime> date);
 
     const QList<Series> &series() const { return m_series; }
+    const TimeWindow &window() const { return m_window; }
     std::optional<QDateTime> hoverDate() const { return m_hoverDate; }
     // Worked out once per change of the series, not per point or per paint.
     double yMax() const { return m_yMax; }

@@ -96,7 +96,8 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
         m_hoverDate = std::move(date);
         refresh();
     });
-    // The window slides with the clock: redraw at once; the load follows when its key moves.
+    // The window slides with the clock: the load follows when its key moves, and the card redraws
+    // when its data arrives.
     connect(model, &AppModel::nowChanged, this, &PanelCard::refresh);
     connect(model, &AppModel::presetChanged, this, &PanelCard::refresh);
     connect(m_load, &PanelLoad::changed, this, [this] {
@@ -213,7 +214,10 @@ void PanelCard::refresh()
     } else if (m_load->hasPoints() || m_load->isLoading()) {
         m_message->hide();
         m_chart->show();
-        if (m_model)
+        // While a reload is on its way the chart keeps what it drew: the new window is drawn
+        // once, with its data, instead of twice (the old line slid, then the new one).
+        const bool reloading = m_load->isLoading() && m_load->hasPoints();
+        if (m_model && !reloading)
             m_chart->setData(m_load->series(), m_panel.unit, m_model->window());
     } else {
         m_message->setText(m_panel.noDataNote.value_or(QStringLiteral("No data in this range")));

@@ -107,10 +107,10 @@ void ResourceView::layoutCards()
 void ResourceView::markCardsOnScreen()
 {
     const QRect visible = viewport()->rect();
+    // Cards scrolled out of view stop following the clock; they load again when they come back.
     for (auto *card : m_cards) {
         const QRect area(card->mapTo(viewport(), QPoint(0, 0)), card->size());
-        if (area.intersects(visible))
-            card->setOnScreen(true);
+        card->setOnScreen(isVisible() && area.intersects(visible));
     }
 }
 
@@ -122,6 +122,15 @@ void ResourceView::resizeEvent(QResizeEvent *event)
         layoutCards();
         markCardsOnScreen();
     });
+}
+
+void ResourceView::hideEvent(QHideEvent *event)
+{
+    // Hidden or minimised, nothing is drawn or loaded on the clock's ticks; showing the view
+    // again brings its cards up to date.
+    for (auto *card : std::as_const(m_cards))
+        card->setOnScreen(false);
+    QScrollArea::hideEvent(event);
 }
 
 void ResourceView::showEvent(QShowEvent *event)
