@@ -1,5 +1,6 @@
 // What one 30-second tick of the demo dashboard costs: the main window at 1280×820 showing the
-// checkout service, the clock moved on by 30 seconds, every card in view reloaded and repainted. Prints the median CPU time (all threads) and context switches per tick.
+// checkout service, the clock moved on by 30 seconds, every card in view reloaded and repainted. Prints the median CPU
+// time (all threads) and context switches per tick.
 #include "MainWindow.h"
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"

@@ -10,7 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPixmap>
+#include <QImage>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
@@ -30,6 +30,8 @@ int run(AppModel &model, const Options &options)
     MainWindow window(&model);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.setAttribute(Qt::WA_DontShowOnScreen);
+    // Nothing is painted until the picture is taken: no window buffer is ever made.
+    window.setUpdatesEnabled(false);
     window.resize(options.size);
     window.show();
 
@@ -66,6 +68,7 @@ int run(AppModel &model, const Options &options)
     check();
     loop.exec();
 
+    window.setUpdatesEnabled(true);
     const bool written = write(&window, options.path);
     QStringList found = problems(window, model, options.select);
     if (!settled && found.isEmpty())
@@ -87,7 +90,13 @@ bool write(QWidget *widget, const QString &path)
         if (const auto selected = tree->selectedItems(); !selected.isEmpty())
             tree->scrollToItem(selected.constFirst(), QAbstractItemView::EnsureVisible);
     }
-    const QPixmap image = widget->grab();
+    // Drawn straight into the one image that is written (a grab would make a pixmap, then
+    // convert it to an image to save it).
+    const qreal scale = widget->devicePixelRatioF();
+    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget->render(&image);
     if (image.isNull() || !image.save(path, "PNG")) {
         std::fprintf(stderr, "nimbrel: could not write the snapshot to %s\n", qPrintable(path));
         return false;
