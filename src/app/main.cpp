@@ -109,6 +109,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(demo)) {
         // Nothing saved is read: neither the workspace nor, unless the user signs in, the keychain.
         env.workspacePath.clear();
+        env.sessionPath.clear();
         env.loadClientAtCreation = false;
     }
     nbr::AppModel model(env);

@@ -4,6 +4,7 @@
 // first launch to read its charts.
 #include "FakeGoogle.h"
 #include "TempFolder.h"
+#include "models/SessionCache.h"
 #include "models/Workspace.h"
 #include "models/WorkspaceStore.h"
 #include "net/Rfc3339.h"
@@ -201,6 +202,34 @@ private Q_SLOTS:
             QVERIFY(!output.contains(refreshToken.toUtf8()));
             QVERIFY(!output.contains("ya29."));
         }
+    }
+
+    // With what the last session discovered kept in the cache folder, the selected resource's
+    // cards load at once, while the slow discovery still runs; its result then stands.
+    void keptSessionLoadsChartsAtOnce()
+    {
+        leaveSavedState();
+        SessionCache kept;
+        kept.projects.insert(QStringLiteral("shop-prod"),
+            {account, {Resource(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"))}});
+        kept.selection = QStringLiteral("shop-prod/cloudRun/checkout");
+        kept.save(home("cache/Nimbrel/session.json"));
+        m_google->setHandler([](const RecordedRequest &request) {
+            const auto answer = monitoring(request);
+            return request.queryValue("view") == u"HEADERS" ? answer.after(std::chrono::milliseconds(150)) : answer;
+        });
+        const auto run = launch({"--snapshot", home("out.png")},
+            {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+
+        const auto reads = requestsTo("/v3/");
+        const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
+        const auto firstCardRead = std::find_if_not(reads.cbegin(), reads.cend(), isProbe) - reads.cbegin();
+        const auto lastProbe = std::find_if(reads.crbegin(), reads.crend(), isProbe).base() - reads.cbegin() - 1;
+        QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), isProbe), 8);
+        QVERIFY2(firstCardRead < lastProbe, "the cards waited for the discovery");
+        // A snapshot leaves the kept session as it was.
+        QCOMPARE(SessionCache::load(home("cache/Nimbrel/session.json")), kept);
     }
 
     // A report job learns from the exit status that the picture is not what it asked for.

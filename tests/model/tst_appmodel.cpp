@@ -1,5 +1,6 @@
 #include "ModelFixture.h"
 #include "models/Instant.h"
+#include "models/SessionCache.h"
 #include "models/WorkspaceStore.h"
 #include "sources/BillingFallbackSource.h"
 #include "sources/GoogleMonitoringSource.h"
@@ -144,6 +145,81 @@ private Q_SLOTS:
         model->start();
         QTRY_VERIFY(model->discovering().isEmpty());
         QCOMPARE(monitoringRequests(), 16); // eight probes for each project, once
+    }
+
+    // The next launch shows what this one discovered, selected and chose, before its own
+    // discovery ends; that discovery's result then replaces the kept list.
+    void sessionIsKeptForTheNextLaunch()
+    {
+        serveGoogle();
+        seedWorkspace({"shop-prod"});
+        auto env = f->environment();
+        env.sessionPath = f->folder.path(QStringLiteral("cache/Nimbrel/session.json"));
+        const QString service = QStringLiteral("shop-prod/cloudRun/shop-prod-svc");
+        {
+            AppModel first(env);
+            first.start();
+            QTRY_VERIFY(first.discovering().isEmpty());
+            first.setSelection(service);
+            first.setPreset(WindowPreset::day1);
+        } // written when the model goes, if not before
+
+        // Google now lists another service, slowly.
+        f->google.setHandler([](const RecordedRequest &request) {
+            if (isTokenRequest(request))
+                return FakeResponse::json({{"access_token", "ya29.t"}, {"expires_in", 3600}});
+            if (!request.queryValue("filter").contains(u"run.googleapis.com"))
+                return FakeResponse::json({}).after(std::chrono::milliseconds(20));
+            const QJsonObject series{{"resource", QJsonObject{{"labels", QJsonObject{{"service_name", "renamed"}}}}}};
+            return FakeResponse::json({{"timeSeries", QJsonArray{series}}}).after(std::chrono::milliseconds(20));
+        });
+        AppModel second(env);
+        QCOMPARE(second.selection(), service);
+        QCOMPARE(second.preset(), WindowPreset::day1);
+        QVERIFY(second.resource(service));
+        QCOMPARE(second.discoveryErrors().size(), 0);
+        second.start();
+        QVERIFY(second.discovering().contains(QStringLiteral("shop-prod"))); // shown while it is refreshed
+        QVERIFY(second.resource(service));
+        QTRY_VERIFY(second.discovering().isEmpty());
+        QVERIFY(!second.resource(service)); // gone, as any vanished resource
+        QVERIFY(second.resource(QStringLiteral("shop-prod/cloudRun/renamed")));
+        const auto kept
+            = [&] { return SessionCache::load(env.sessionPath).projects.value(QStringLiteral("shop-prod")).resources; };
+        QTRY_COMPARE(kept().value(0).name, QStringLiteral("renamed"));
+        QCOMPARE(kept().size(), 1);
+    }
+
+    // A kept session that cannot be used is no session: nothing shown from it, nothing reported.
+    void unusableSessionsAreIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray resource
+            = R"({"kind":"cloudRun","project":"shop-prod","name":"svc","matchValue":"svc","labels":{}})";
+        QTest::newRow("not JSON") << QByteArray("{\"version\": 1, \"proj");
+        QTest::newRow("another format") << QByteArray(
+            R"({"version":2,"projects":{"shop-prod":{"account":"ops@example.com","resources":[)" + resource + "]}}}");
+        QTest::newRow("no format") << QByteArray(
+            R"({"projects":{"shop-prod":{"account":"ops@example.com","resources":[)" + resource + "]}}}");
+        QTest::newRow("another account") << QByteArray(
+            R"({"version":1,"projects":{"shop-prod":{"account":"other@example.com","resources":[)" + resource + "]}}}");
+        QTest::newRow("filed under another project") << QByteArray(
+            R"({"version":1,"projects":{"shop-prod":{"account":"ops@example.com","resources":[{"kind":"cloudRun","project":"elsewhere","name":"svc","matchValue":"svc","labels":{}}]}}})");
+        QTest::newRow("unknown kind") << QByteArray(
+            R"({"version":1,"projects":{"shop-prod":{"account":"ops@example.com","resources":[{"kind":"mainframe","project":"shop-prod","name":"svc","matchValue":"svc","labels":{}}]}}})");
+    }
+
+    void unusableSessionsAreIgnored()
+    {
+        QFETCH(QByteArray, file);
+        seedWorkspace({"shop-prod"});
+        f->folder.write(QStringLiteral("cache/session.json"), file);
+        auto env = f->environment();
+        env.sessionPath = f->folder.path(QStringLiteral("cache/session.json"));
+        AppModel model(env);
+        QVERIFY(model.resources().isEmpty());
+        QCOMPARE(model.workspaceWarning(), std::nullopt);
+        QCOMPARE(model.discoveryErrors().size(), 0);
     }
 
     void tickMovesNowAndRetriesAfterFiveMinutes()

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "Logging.h"
+#include "models/SessionCache.h"
 #include "models/WorkspaceStore.h"
 
 #include <QFileInfo>
@@ -15,6 +16,7 @@ AppModel::Environment AppModel::Environment::standard(
     Environment env;
     env.endpoints = GoogleEndpoints::fromEnvironment();
     env.workspacePath = WorkspaceStore::defaultURL();
+    env.sessionPath = SessionCache::defaultPath();
     env.settings = std::make_shared<QSettings>(QStringLiteral("Nimbrel"), QStringLiteral("Nimbrel"));
     env.network = network;
     env.keychain = Keychain(QString::fromLatin1(BuildConfig::appID) + QStringLiteral(".google"));
@@ -41,10 +43,16 @@ AppModel::AppModel(Environment environment, QObject *parent)
     m_auth = m_env.auth ? m_env.auth
                         : std::make_shared<GoogleAuth>(*m_env.keychain, m_env.network, m_env.endpoints, m_env.clock);
     loadWorkspace();
+    restoreSession();
     loadClient();
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel()
+{
+    // A change still waiting to be written is written now.
+    if (m_sessionSave && m_sessionSave->isActive())
+        saveSession();
+}
 
 void AppModel::loadWorkspace()
 {

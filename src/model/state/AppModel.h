@@ -18,6 +18,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QTimer;
 
 namespace nbr {
 
@@ -28,7 +29,7 @@ namespace nbr {
 //
 // Its parts live in separate files: state, start-up and clock (AppModel.cpp), projects and
 // discovery (AppModelProjects.cpp), source choice (AppModelSources.cpp), accounts and sign-in
-// (AppModelAccounts.cpp).
+// (AppModelAccounts.cpp), the session kept for the next launch (AppModelSession.cpp).
 class AppModel : public QObject
 {
     Q_OBJECT
@@ -41,6 +42,9 @@ public:
         DemoSource::Delays demoDelays;
         // Empty: the workspace lives in memory only, never read or written (the headless demo).
         QString workspacePath;
+        // What the last session discovered, selected and chose, shown at once on the next launch
+        // (in the cache folder). Empty: nothing is kept.
+        QString sessionPath;
         std::shared_ptr<QSettings> settings;
         QNetworkAccessManager *network = nullptr;
         // The keychain of refresh tokens and the client secret.
@@ -59,8 +63,8 @@ public:
         // Read the client secret from the keychain at creation. Off for the demo-only mode, which
         // then touches the keychain only if something asks for the client.
         bool loadClientAtCreation = true;
-        // Off for headless pictures: the workspace is read, never written (a running instance
-        // owns it).
+        // Off for headless pictures: the workspace and the session are read, never written (a
+        // running instance owns them).
         bool writesWorkspace = true;
 
         // The user's own: saved files, keychain, build configuration, and Google's hosts unless
@@ -156,6 +160,8 @@ Q_SIGNALS:
 
 private:
     void loadWorkspace();
+    void restoreSession();
+    void saveSession();
     // Applies an in-place change of the workspace and saves it once.
     void changeWorkspace(const std::function<void(Workspace &)> &change);
     void saveWorkspace();
@@ -199,6 +205,7 @@ private:
     // Each discovery's number; only the newest run of a project may write its outcome.
     QHash<QString, quint64> m_discoveryRun;
     quint64 m_discoveryRuns = 0;
+    QTimer *m_sessionSave = nullptr;
 };
 
 } // namespace nbr
