@@ -161,6 +161,8 @@ void FakeGoogle::respond(QTcpSocket *socket, const RecordedRequest &request)
     }
     if (response.hang)
         return;
+    if (response.delay.count() == 0)
+        response.delay = m_latency;
     if (response.delay.count() > 0) {
         const QPointer<QTcpSocket> target(socket);
         auto later = response;

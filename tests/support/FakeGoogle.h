@@ -104,6 +104,9 @@ public:
     QUrl url() const; // http://127.0.0.1:<port>
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     void enqueue(FakeResponse response) { m_queue.push_back(std::move(response)); }
+    // Every answer, token answers included, leaves this much later (a distant Google), unless
+    // the answer names a delay of its own.
+    void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
     const QList<RecordedRequest> &requests() const { return m_requests; }
     // Body bytes written by endless and trickling answers so far.
     qint64 streamedBytes() const { return m_streamedBytes; }
@@ -133,6 +136,7 @@ private:
     QList<RecordedRequest> m_requests;
     FakeOAuth m_oauth;
     qint64 m_streamedBytes = 0;
+    std::chrono::milliseconds m_latency{0};
 };
 
 } // namespace nbr::test

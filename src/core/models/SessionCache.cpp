@@ -74,8 +74,8 @@ QByteArray SessionCache::encode() const
         QJsonArray resources;
         for (const auto &resource : it->resources)
             resources.append(resource.toJson());
-        projectsJson.insert(it.key(),
-            QJsonObject{{QStringLiteral("account"), it->account}, {QStringLiteral("resources"), resources}});
+        projectsJson.insert(
+            it.key(), QJsonObject{{QStringLiteral("account"), it->account}, {QStringLiteral("resources"), resources}});
     }
     QJsonObject root{{QStringLiteral("version"), version}, {QStringLiteral("projects"), projectsJson}};
     if (selection)

@@ -33,8 +33,8 @@ void AppModel::restoreSession()
     // Changes come in bursts (a discovery's resources, then its end): one write for each burst.
     m_sessionSave->setInterval(200);
     connect(m_sessionSave, &QTimer::timeout, this, &AppModel::saveSession);
-    for (auto signal :
-        {&AppModel::resourcesChanged, &AppModel::selectionChanged, &AppModel::presetChanged, &AppModel::workspaceChanged})
+    for (auto signal : {&AppModel::resourcesChanged, &AppModel::selectionChanged, &AppModel::presetChanged,
+             &AppModel::workspaceChanged})
         connect(this, signal, m_sessionSave, qOverload<>(&QTimer::start));
 }
 
