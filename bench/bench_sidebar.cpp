@@ -41,7 +41,11 @@ public:
         }
         co_return found;
     }
-    QCoro::Task<QList<Series>> fetch(PanelTemplate, Resource, TimeWindow, CancelToken) override { co_return {}; }
+    QCoro::Task<QList<Series>> fetch(
+        PanelTemplate, Resource, TimeWindow, CancelToken, std::shared_ptr<FetchNotes>) override
+    {
+        co_return {};
+    }
 };
 
 double median(QList<double> values)

@@ -241,7 +241,8 @@ private Q_SLOTS:
                     resources.append(Resource(ResourceKind::bucket, project, QStringLiteral("bucket-%1").arg(i)));
                 co_return resources;
             }
-            QCoro::Task<QList<Series>> fetch(PanelTemplate, Resource, TimeWindow, CancelToken) override
+            QCoro::Task<QList<Series>> fetch(
+                PanelTemplate, Resource, TimeWindow, CancelToken, std::shared_ptr<FetchNotes>) override
             {
                 co_return {};
             }
@@ -587,7 +588,7 @@ private Q_SLOTS:
         QCOMPARE(first->loadsStarted(), loads);
         view.show();
         QTRY_COMPARE(first->loadsStarted(), loads + 1);
-        QCOMPARE(first->key().section(u'|', 3), QString::number(f->now.toSecsSinceEpoch() / 30));
+        QCOMPARE(first->key().section(u'|', 3, 3), QString::number(f->now.toSecsSinceEpoch() / 30));
 
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
         QTRY_VERIFY(last->isActive());

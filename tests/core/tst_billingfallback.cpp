@@ -28,7 +28,8 @@ public:
         co_return QList<Resource>{Resource(ResourceKind::api, project, m_name)};
     }
 
-    QCoro::Task<QList<Series>> fetch(PanelTemplate, Resource, TimeWindow, CancelToken) override
+    QCoro::Task<QList<Series>> fetch(
+        PanelTemplate, Resource, TimeWindow, CancelToken, std::shared_ptr<FetchNotes>) override
     {
         ++calls;
         if (m_fail)

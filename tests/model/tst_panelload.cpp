@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait());
         QTest::qWait(3 * fetchDelay.count()); // the cancelled load's answer time has passed
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(load->key().section(u'|', 3), QString::number(bucketStart.addSecs(60).toSecsSinceEpoch() / 30));
+        QCOMPARE(load->key().section(u'|', 3, 3), QString::number(bucketStart.addSecs(60).toSecsSinceEpoch() / 30));
 
         // A preset chosen as the clock crosses a 30-second step is one change of what is shown:
         // one fetch, of the new range.
@@ -132,6 +132,105 @@ private Q_SLOTS:
         QCOMPARE(load.error(), std::nullopt);
         QCOMPARE(load.series().size(), 1);
         QCOMPARE(load.series().constFirst().latest()->value, 4.5);
+    }
+
+    // Compared with the week before, a load reads exactly the window a week back as well and
+    // shows its series at this week's instants, named as past.
+    void comparisonReadsTheShiftedWindow()
+    {
+        f->storeSignedIn(QStringLiteral("ops@example.com"), QStringLiteral("1//r"));
+        f->google.setHandler([](const RecordedRequest &request) {
+            if (request.path == "/token")
+                return FakeResponse::json({{"access_token", "ya29.t"}});
+            // One point five minutes before the end of whatever window is asked for.
+            const auto end = QDateTime::fromString(request.queryValue("interval.endTime"), Qt::ISODate);
+            const QJsonObject point{{"interval", QJsonObject{{"endTime", end.addSecs(-300).toString(Qt::ISODate)}}},
+                {"value",
+                    QJsonObject{
+                        {"doubleValue", end < QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC) ? 1.5 : 9.0}}}};
+            return FakeResponse::json({{"timeSeries", QJsonArray{QJsonObject{{"points", QJsonArray{point}}}}}});
+        });
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"),
+            R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
+        auto model = f->makeModel();
+        model->setComparison(Comparison::weekBefore);
+        const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
+        PanelLoad load(model.get(), service, *Templates::panel(u"run.requests", service));
+        load.setActive(true);
+        QTRY_VERIFY(load.isSettled());
+        QCOMPARE(load.error(), std::nullopt);
+
+        const auto window = model->window();
+        QList<RecordedRequest> reads;
+        for (const auto &request : f->google.requests())
+            if (request.path != "/token")
+                reads.append(request);
+        QCOMPARE(reads.size(), 2);
+        QCOMPARE(reads[0].queryValue("interval.endTime"), window.end.toString(Qt::ISODate));
+        QCOMPARE(reads[1].queryValue("interval.startTime"), window.start.addDays(-7).toString(Qt::ISODate));
+        QCOMPARE(reads[1].queryValue("interval.endTime"), window.end.addDays(-7).toString(Qt::ISODate));
+        QCOMPARE(
+            reads[1].queryValue("aggregation.alignmentPeriod"), reads[0].queryValue("aggregation.alignmentPeriod"));
+
+        QCOMPARE(load.series().size(), 1);
+        QCOMPARE(load.past().size(), 1);
+        QCOMPARE(load.past()[0].name, QStringLiteral("Requests · a week ago"));
+        const auto drawnAt = QDateTime::fromSecsSinceEpoch(window.end.addSecs(-300).toSecsSinceEpoch(), Qt::UTC);
+        QCOMPARE(load.past()[0].points.constFirst().date, drawnAt);
+        QCOMPARE(load.past()[0].points.constFirst().value, 1.5);
+        QCOMPARE(load.series()[0].points.constFirst().value, 9.0);
+
+        // Turned off, the past goes with the next load.
+        model->setComparison(Comparison::none);
+        QTRY_VERIFY(load.isSettled());
+        QVERIFY(load.past().isEmpty());
+    }
+
+    // A zoomed range is every load's window; it does not slide, and a preset leaves it.
+    void zoomedRangeStopsTheSlide()
+    {
+        auto model = demoModel();
+        QVERIFY(model);
+        auto load = requests(model.get());
+        load->setActive(true);
+        QTRY_VERIFY(load->isSettled());
+        const TimeWindow range{f->now.addSecs(-3600), f->now.addSecs(-2700)};
+        model->setRange(range);
+        QCOMPARE(model->window(), range);
+        QTRY_VERIFY(load->isSettled());
+        QCOMPARE(load->lastFetch()->window, range);
+        QVERIFY(load->lastFetch()->generated);
+        const int loads = load->loadsStarted();
+        f->now = f->now.addSecs(120);
+        model->tick();
+        QCOMPARE(load->loadsStarted(), loads); // fixed: nothing to reload
+        QCOMPARE(model->window(), range);
+
+        model->setPreset(WindowPreset::hour1);
+        QCOMPARE(model->range(), std::nullopt);
+        QCOMPARE(load->loadsStarted(), loads + 1);
+        QTRY_VERIFY(load->isSettled());
+        QCOMPARE(load->lastFetch()->window, model->window());
+        QCOMPARE(load->lastFetch()->window.end, f->now);
+    }
+
+    void comparisonIsKept()
+    {
+        {
+            auto model = f->makeModel();
+            QCOMPARE(model->comparison(), Comparison::none);
+            model->toggleComparison(); // nothing chosen yet: the week before
+            QCOMPARE(model->comparison(), Comparison::weekBefore);
+            model->setComparison(Comparison::dayBefore);
+            model->toggleComparison();
+            QCOMPARE(model->comparison(), Comparison::none);
+        }
+        auto again = f->makeModel();
+        QCOMPARE(again->comparison(), Comparison::none);
+        again->toggleComparison(); // back to the one last chosen
+        QCOMPARE(again->comparison(), Comparison::dayBefore);
+        auto third = f->makeModel();
+        QCOMPARE(third->comparison(), Comparison::dayBefore);
     }
 
     // A load whose owner goes away while it runs ends quietly.

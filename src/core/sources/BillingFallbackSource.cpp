@@ -26,17 +26,17 @@ QCoro::Task<QList<Resource>> BillingFallbackSource::discover(QString project, Ca
 }
 
 QCoro::Task<QList<Series>> BillingFallbackSource::fetch(
-    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel)
+    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel, std::shared_ptr<FetchNotes> notes)
 {
     const auto self = shared_from_this();
     try {
-        co_return co_await m_billed->fetch(panel, resource, window, cancel);
+        co_return co_await m_billed->fetch(panel, resource, window, cancel, notes);
     } catch (const MonitoringError &error) {
         if (!error.isUserProjectRefusal())
             throw;
     }
     co_await m_onFallback();
-    co_return co_await m_plain->fetch(panel, resource, window, cancel);
+    co_return co_await m_plain->fetch(panel, resource, window, cancel, notes);
 }
 
 } // namespace nbr

@@ -18,8 +18,8 @@ public:
         std::shared_ptr<MetricsSource> billed, std::shared_ptr<MetricsSource> plain, FallbackCallback onFallback);
 
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
-    QCoro::Task<QList<Series>> fetch(
-        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {}) override;
+    QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {},
+        std::shared_ptr<FetchNotes> notes = {}) override;
 
 private:
     std::shared_ptr<MetricsSource> m_billed;

@@ -85,10 +85,11 @@ QCoro::Task<QList<Resource>> DemoSource::discover(QString project, CancelToken c
 }
 
 QCoro::Task<QList<Series>> DemoSource::fetch(
-    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel)
+    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel, std::shared_ptr<FetchNotes> notes)
 {
     const auto self = shared_from_this();
     co_await sleepFor(m_delays.fetch, cancel);
+    Q_UNUSED(notes); // generated, never paged
     co_return series(panel, resource, window);
 }
 

@@ -37,8 +37,8 @@ public:
     static QList<Resource> resources(const QString &project);
 
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
-    QCoro::Task<QList<Series>> fetch(
-        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {}) override;
+    QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {},
+        std::shared_ptr<FetchNotes> notes = {}) override;
 
     // The work of fetch, without the wait.
     QList<Series> series(const PanelTemplate &panel, const Resource &resource, const TimeWindow &window) const;

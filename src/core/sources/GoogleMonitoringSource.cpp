@@ -284,24 +284,26 @@ QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int max
 }
 
 QCoro::Task<QList<Series>> GoogleMonitoringSource::fetch(
-    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel)
+    PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel, std::shared_ptr<FetchNotes> notes)
 {
     const auto self = shared_from_this();
     QList<Series> result;
     for (const auto &seriesQuery : panel.series) {
-        QList<Series> part = co_await fetchSeries(seriesQuery, resource, window, cancel);
+        QList<Series> part = co_await fetchSeries(seriesQuery, resource, window, cancel, notes);
         result += part;
     }
     co_return result;
 }
 
-QCoro::Task<QList<Series>> GoogleMonitoringSource::fetchSeries(
-    SeriesQuery seriesQuery, Resource resource, TimeWindow window, CancelToken cancel)
+QCoro::Task<QList<Series>> GoogleMonitoringSource::fetchSeries(SeriesQuery seriesQuery, Resource resource,
+    TimeWindow window, CancelToken cancel, std::shared_ptr<FetchNotes> notes)
 {
     const int step = window.alignmentSeconds();
     const auto url = listURL(
         resource.project, seriesQuery.query, resource.matchValue, std::nullopt, window, step, false, m_endpoint);
     QList<QJsonObject> pages = co_await getAll(url, maxPagesPerQuery, cancel);
+    if (notes)
+        notes->pages.insert(seriesQuery.name, int(pages.size()));
     // Decoding a few megabytes of points can take longer than a frame: keep it off the UI thread.
     QFuture<QList<Series>> decoding
         = QtConcurrent::run(&TimeSeriesDecoding::parse, std::move(pages), seriesQuery.name, seriesQuery.query);

@@ -42,8 +42,8 @@ public:
         QUrl endpoint = GoogleEndpoints::google().monitoring, Clock clock = {});
 
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
-    QCoro::Task<QList<Series>> fetch(
-        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {}) override;
+    QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {},
+        std::shared_ptr<FetchNotes> notes = {}) override;
 
     // The pages of one list request, following page tokens up to maxPages.
     QCoro::Task<QList<QJsonObject>> getAll(QUrl url, int maxPages, CancelToken cancel = {});
@@ -66,8 +66,8 @@ public:
 
 private:
     QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);
-    QCoro::Task<QList<Series>> fetchSeries(
-        SeriesQuery seriesQuery, Resource resource, TimeWindow window, CancelToken cancel);
+    QCoro::Task<QList<Series>> fetchSeries(SeriesQuery seriesQuery, Resource resource, TimeWindow window,
+        CancelToken cancel, std::shared_ptr<FetchNotes> notes);
 
     TokenProvider m_token;
     std::optional<QString> m_userProject;

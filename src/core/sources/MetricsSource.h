@@ -7,10 +7,16 @@
 #include "templates/QueryModel.h"
 
 #include <QCoroTask>
+#include <QHash>
 
 #include <memory>
 
 namespace nbr {
+
+// What a fetch did, for whoever wants to show it: the pages read for each series query, by name.
+struct FetchNotes {
+    QHash<QString, int> pages;
+};
 
 // The interface all data goes through: listing a project's resources and producing the series of
 // one panel for one resource over a time window.
@@ -28,8 +34,9 @@ public:
 
     virtual QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) = 0;
     // The panel's series, in the order of its series queries.
-    virtual QCoro::Task<QList<Series>> fetch(
-        PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {})
+    // With `notes`, what the fetch did is written there as it goes.
+    virtual QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window,
+        CancelToken cancel = {}, std::shared_ptr<FetchNotes> notes = {})
         = 0;
 };
 

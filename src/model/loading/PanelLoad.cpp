@@ -4,6 +4,8 @@
 #include "models/Error.h"
 #include "state/AppModel.h"
 
+#include <QElapsedTimer>
+
 namespace nbr {
 
 PanelLoad::PanelLoad(AppModel *model, Resource resource, PanelTemplate panel, QObject *parent)
@@ -14,6 +16,8 @@ PanelLoad::PanelLoad(AppModel *model, Resource resource, PanelTemplate panel, QO
 {
     connect(model, &AppModel::nowChanged, this, &PanelLoad::reloadIfKeyChanged);
     connect(model, &AppModel::presetChanged, this, &PanelLoad::reloadIfKeyChanged);
+    connect(model, &AppModel::rangeChanged, this, &PanelLoad::reloadIfKeyChanged);
+    connect(model, &AppModel::comparisonChanged, this, &PanelLoad::reloadIfKeyChanged);
 }
 
 PanelLoad::~PanelLoad()
@@ -28,7 +32,7 @@ QString PanelLoad::key() const
     const auto window = m_model->window();
     const qint64 tick = AppModel::tickInterval.count();
     return m_resource.id() + u'|' + m_panel.id + u'|' + QString::number(window.start.toSecsSinceEpoch() / tick) + u'|'
-        + QString::number(window.end.toSecsSinceEpoch() / tick);
+        + QString::number(window.end.toSecsSinceEpoch() / tick) + u'|' + rawValue(m_model->comparison());
 }
 
 bool PanelLoad::hasPoints() const
@@ -64,24 +68,48 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     Q_EMIT changed();
     const auto source = m_model->source(m_resource.project);
     const TimeWindow window = m_model->window();
+    const Comparison comparison = m_model->comparison();
     const PanelTemplate panel = m_panel;
     const Resource resource = m_resource;
+    const auto notes = std::make_shared<FetchNotes>();
     std::optional<QList<Series>> result;
+    QList<Series> past;
+    std::optional<QString> pastFailure;
     QString failure;
     bool cancelled = false;
+    QElapsedTimer elapsed;
+    elapsed.start();
     try {
-        result = co_await source->fetch(panel, resource, window, cancel);
+        result = co_await source->fetch(panel, resource, window, cancel, notes);
     } catch (const CancelledError &) {
         cancelled = true;
     } catch (const std::exception &error) {
         failure = describeError(error);
     }
+    const qint64 milliseconds = elapsed.elapsed();
+    // The past window follows the same rules as any read; its failure leaves the present shown.
+    if (result && comparison != Comparison::none && !cancelled) {
+        try {
+            past = shiftedForward(
+                co_await source->fetch(panel, resource, pastWindow(window, comparison), cancel), comparison);
+        } catch (const CancelledError &) {
+            cancelled = true;
+        } catch (const std::exception &error) {
+            pastFailure = describeError(error);
+        }
+    }
     // A superseded or abandoned load never touches what is shown.
     if (cancelled || cancel.isCancelled() || !self)
         co_return;
+    m_past = std::move(past);
+    m_pastError = std::move(pastFailure);
+    if (m_pastError)
+        qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "could not read"
+                                     << title(comparison).toLower() << "for comparison:" << *m_pastError;
     if (result) {
         m_series = std::move(*result);
         m_error.reset();
+        m_lastFetch = Fetch{window, comparison, milliseconds, notes->pages, source.get() == &m_model->demo()};
     } else {
         qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "failed:" << failure;
         m_error = failure;

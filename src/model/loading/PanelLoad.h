@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/Comparison.h"
 #include "models/Resource.h"
 #include "models/Series.h"
 #include "sources/Cancellation.h"
@@ -29,12 +30,28 @@ public:
 
     const Resource &resource() const { return m_resource; }
     const PanelTemplate &panel() const { return m_panel; }
-    // Resource, panel and the window's ends in whole ticks: the window slides every tick, and a
-    // load is due only when an end has moved by one.
+    // Resource, panel, comparison and the window's ends in whole ticks: the window slides every
+    // tick, and a load is due only when an end has moved by one.
     QString key() const;
 
     bool isLoading() const { return m_loading; }
     const QList<Series> &series() const { return m_series; }
+    // With a comparison: the same panel over the past window, moved forward onto the current
+    // window's instants and named as past ("p95 · a week ago"). Empty without one.
+    const QList<Series> &past() const { return m_past; }
+    // Why the past window could not be read, if it could not; the current one still shows.
+    const std::optional<QString> &pastError() const { return m_pastError; }
+
+    // What the last applied load asked and got, for whoever wants to see the query.
+    struct Fetch {
+        TimeWindow window;
+        Comparison comparison = Comparison::none;
+        qint64 milliseconds = 0;
+        // Pages read per series query, by name (empty for generated data).
+        QHash<QString, int> pages;
+        bool generated = false;
+    };
+    const std::optional<Fetch> &lastFetch() const { return m_lastFetch; }
     const std::optional<QString> &error() const { return m_error; }
     bool hasPoints() const;
     int loadsStarted() const { return m_loadsStarted; }
@@ -55,6 +72,9 @@ private:
     const Resource m_resource;
     const PanelTemplate m_panel;
     QList<Series> m_series;
+    QList<Series> m_past;
+    std::optional<QString> m_pastError;
+    std::optional<Fetch> m_lastFetch;
     std::optional<QString> m_error;
     bool m_loading = true;
     bool m_active = false;

@@ -10,6 +10,11 @@
 
 namespace nbr {
 
+namespace {
+const QString comparisonKey = QStringLiteral("compareWith");
+const QString lastComparisonKey = QStringLiteral("lastComparison");
+} // namespace
+
 AppModel::Environment AppModel::Environment::standard(
     QNetworkAccessManager *network, std::function<void(const QUrl &)> openURL)
 {
@@ -43,6 +48,8 @@ AppModel::AppModel(Environment environment, QObject *parent)
     m_auth = m_env.auth ? m_env.auth
                         : std::make_shared<GoogleAuth>(*m_env.keychain, m_env.network, m_env.endpoints, m_env.clock);
     loadWorkspace();
+    if (const auto compared = fromRawValue<Comparison>(m_env.settings->value(comparisonKey).toString()))
+        m_comparison = *compared;
     restoreSession();
     loadClient();
 }
@@ -127,12 +134,48 @@ void AppModel::setPreset(WindowPreset preset)
     const QDateTime now = m_env.clock.now();
     const bool nowMoved = now != m_now;
     const bool presetChanged = preset != m_preset;
+    const bool rangeLeft = m_range.has_value();
     m_now = now;
     m_preset = preset;
+    m_range.reset();
     if (nowMoved)
         Q_EMIT nowChanged();
     if (presetChanged)
         Q_EMIT this->presetChanged();
+    if (rangeLeft)
+        Q_EMIT rangeChanged();
+}
+
+void AppModel::setRange(std::optional<TimeWindow> range)
+{
+    // A range is at least a minute, in order; anything else is no range.
+    if (range && !(range->start.isValid() && range->end.isValid() && range->duration() >= 60))
+        range.reset();
+    if (range == m_range)
+        return;
+    m_range = std::move(range);
+    Q_EMIT rangeChanged();
+}
+
+void AppModel::setComparison(Comparison comparison)
+{
+    m_env.settings->setValue(comparisonKey, rawValue(comparison));
+    if (comparison != Comparison::none)
+        m_env.settings->setValue(lastComparisonKey, rawValue(comparison));
+    if (comparison == m_comparison)
+        return;
+    m_comparison = comparison;
+    Q_EMIT comparisonChanged();
+}
+
+void AppModel::toggleComparison()
+{
+    if (m_comparison != Comparison::none) {
+        setComparison(Comparison::none);
+        return;
+    }
+    const auto last = fromRawValue<Comparison>(m_env.settings->value(lastComparisonKey).toString());
+    setComparison(last && *last != Comparison::none ? *last : Comparison::weekBefore);
 }
 
 void AppModel::setNow(QDateTime now)

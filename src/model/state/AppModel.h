@@ -2,6 +2,7 @@
 
 #include "auth/GoogleAuth.h"
 #include "auth/OAuthClient.h"
+#include "models/Comparison.h"
 #include "models/WindowPreset.h"
 #include "models/Workspace.h"
 #include "sources/DemoSource.h"
@@ -90,7 +91,17 @@ public:
     void setNow(QDateTime now);
     const std::optional<QString> &workspaceWarning() const { return m_workspaceWarning; }
     void setWorkspaceWarning(std::optional<QString> warning);
-    TimeWindow window() const { return nbr::window(m_preset, m_now); }
+    // The zoomed range when there is one, else the preset's window ending now.
+    TimeWindow window() const { return m_range ? *m_range : nbr::window(m_preset, m_now); }
+    // A fixed range chosen by dragging across a chart: it does not slide with the clock. Choosing
+    // a preset leaves it.
+    const std::optional<TimeWindow> &range() const { return m_range; }
+    void setRange(std::optional<TimeWindow> range);
+    // The past window drawn over the current one (kept in the settings).
+    Comparison comparison() const { return m_comparison; }
+    void setComparison(Comparison comparison);
+    // Off, or back to the comparison last chosen (the week before when none was).
+    void toggleComparison();
     bool isStarted() const { return m_started; }
     bool isSaveBlocked() const { return m_saveBlocked; }
 
@@ -152,6 +163,8 @@ Q_SIGNALS:
     void discoveringChanged();
     void discoveryErrorsChanged();
     void presetChanged();
+    void rangeChanged();
+    void comparisonChanged();
     void nowChanged();
     void workspaceWarningChanged();
     void signInErrorChanged();
@@ -189,6 +202,8 @@ private:
     QSet<QString> m_discovering;
     QHash<QString, QString> m_discoveryErrors;
     WindowPreset m_preset = WindowPreset::hours6;
+    std::optional<TimeWindow> m_range;
+    Comparison m_comparison = Comparison::none;
     QDateTime m_now;
     std::optional<QString> m_workspaceWarning;
     std::optional<QString> m_signInError;
