@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace nbr {
 
@@ -85,6 +86,43 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R)); // Command-R on macOS
     m_refresh->setShortcutContext(Qt::WindowShortcut);
     connect(m_refresh, &QAction::triggered, model, [model] { model->setNow(model->currentTime()); });
+    view->addSeparator();
+    // Every range has its key, listed here so it can be found.
+    int number = 1;
+    for (const auto preset : allCases<WindowPreset>()) {
+        auto *choose = view->addAction(title(preset));
+        choose->setObjectName(QStringLiteral("preset.") + rawValue(preset));
+        choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number++)));
+        connect(choose, &QAction::triggered, model, [model, preset] { model->setPreset(preset); });
+    }
+    auto *compare = view->addAction(QStringLiteral("Compare with the Past"));
+    compare->setObjectName(QStringLiteral("toggleComparison"));
+    compare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    compare->setCheckable(true);
+    connect(compare, &QAction::triggered, model, [model] { model->toggleComparison(); });
+    // Enabled only while zoomed, so Escape is otherwise left to whatever has the focus.
+    auto *back = view->addAction(QString());
+    back->setObjectName(QStringLiteral("leaveRange"));
+    back->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(back, &QAction::triggered, model, [model] { model->setRange(std::nullopt); });
+    auto *backButton = new QToolButton(toolbar);
+    backButton->setObjectName(QStringLiteral("leaveRangeButton"));
+    backButton->setDefaultAction(back);
+    toolbar->insertWidget(toolbar->actions().constLast(), backButton);
+    const auto showRange = [model, compare, back, backButton] {
+        compare->setChecked(model->comparison() != Comparison::none);
+        back->setText(QStringLiteral("Back to ") + title(model->preset()));
+        back->setEnabled(model->range().has_value());
+        backButton->setVisible(model->range().has_value());
+    };
+    for (auto signal : {&AppModel::rangeChanged, &AppModel::presetChanged, &AppModel::comparisonChanged})
+        connect(model, signal, this, showRange);
+    showRange();
+    view->addSeparator();
+    auto *find = view->addAction(QStringLiteral("Find Resource"));
+    find->setObjectName(QStringLiteral("findResource"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, this, [this] { m_content->sidebar()->focusFilter(); });
 
     auto *help = menuBar()->addMenu(QStringLiteral("&Help"));
     auto *about = help->addAction(QStringLiteral("About Nimbrel"));

@@ -523,7 +523,10 @@ private Q_SLOTS:
             baseline(card->findChild<QLabel *>(QStringLiteral("value"))));
         auto *value = card->findChild<QLabel *>(QStringLiteral("value"));
         auto *time = card->findChild<QLabel *>(QStringLiteral("time"));
-        QVERIFY(time->text().isEmpty());
+        // Away from the chart, the row names the step the data is aligned to.
+        const QString step = PanelCard::stepCaption(model->window().alignmentSeconds());
+        QCOMPARE(time->text(), step);
+        QVERIFY(!time->toolTip().isEmpty());
 
         const auto &middle = p95.points[p95.points.size() / 2];
         card->chart()->setHoverDate(middle.date);
@@ -539,7 +542,7 @@ private Q_SLOTS:
         QCOMPARE(card->chart()->mapTo(card.get(), QPoint(0, 0)), chartAt);
         card->chart()->setHoverDate(std::nullopt);
         QCOMPARE(value->text(), format(MetricUnit::milliseconds, p95.latest()->value));
-        QVERIFY(time->text().isEmpty());
+        QCOMPARE(time->text(), step);
         QCoreApplication::processEvents();
         QCOMPARE(card->chart()->mapTo(card.get(), QPoint(0, 0)), chartAt);
     }
@@ -594,6 +597,24 @@ private Q_SLOTS:
         QTRY_VERIFY(last->isActive());
         QVERIFY(!first->isActive());
         QCOMPARE(last->loadsStarted(), 1);
+    }
+
+    void stepCaptions_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("a minute") << 60 << "1 min steps";
+        QTest::newRow("five minutes") << 300 << "5 min steps";
+        QTest::newRow("an hour") << 3600 << "1 h steps";
+        QTest::newRow("six hours") << 21600 << "6 h steps";
+        QTest::newRow("a day") << 86400 << "1 day steps";
+    }
+
+    void stepCaptions()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, caption);
+        QCOMPARE(PanelCard::stepCaption(seconds), caption);
     }
 
     void bucketSizeExplainsMissingData()

@@ -71,13 +71,55 @@ QColor MetricChart::colorFor(int seriesIndex)
     return seriesPalette()[seriesIndex % seriesPalette().size()];
 }
 
-void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow window)
+QColor MetricChart::drawnColor(qsizetype seriesIndex) const
+{
+    if (!isPast(seriesIndex))
+        return colorFor(int(std::min<qsizetype>(seriesIndex, 5)));
+    const QColor own = colorFor(int(std::min<qsizetype>(seriesIndex - m_pastFrom, 5)));
+    return Theme::over(own, 0.5, Theme::controlBackground(this));
+}
+
+std::optional<std::pair<QDateTime, QDateTime>> MetricChart::draggedRange() const
+{
+    if (!m_dragFrom || std::abs(*m_dragFrom - m_dragTo) < 4)
+        return std::nullopt;
+    const QDateTime a = dateAt(*m_dragFrom);
+    const QDateTime b = dateAt(m_dragTo);
+    return std::pair(std::min(a, b), std::max(a, b));
+}
+
+void MetricChart::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && plotArea().contains(event->position())) {
+        m_dragFrom = event->position().x();
+        m_dragTo = *m_dragFrom;
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void MetricChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_dragFrom) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragTo = event->position().x();
+    const auto range = draggedRange();
+    m_dragFrom.reset();
+    update();
+    if (range)
+        Q_EMIT rangeSelected(range->first, range->second);
+}
+
+void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow window, qsizetype pastFrom)
 {
     // The card hands over the same (shared) list on every hover and clock move: only a new list
     // costs a pass over its points.
     const bool sameSeries = series.size() == m_series.size() && series.constData() == m_series.constData();
-    if (sameSeries && unit == m_unit && window == m_window)
+    if (sameSeries && unit == m_unit && window == m_window && pastFrom == m_pastFrom)
         return;
+    m_pastFrom = pastFrom;
     const bool unitChanged = unit != m_unit;
     m_unit = unit;
     if (!sameSeries) {
@@ -343,6 +385,10 @@ void MetricChart::mouseMoveEvent(QMouseEvent *event)
     }
     const QDateTime date = dateAt(event->position().x());
     setHoverDate(date.isValid() ? std::optional(date) : std::nullopt);
+    if (m_dragFrom && (event->buttons() & Qt::LeftButton)) {
+        m_dragTo = event->position().x();
+        update();
+    }
 }
 
 void MetricChart::leaveEvent(QEvent *event)
@@ -396,8 +442,8 @@ void MetricChart::paintEvent(QPaintEvent *)
     painter.setClipRect(plot.adjusted(0, -lineWidth, 0, lineWidth));
     const Lines &drawn = lines(plot);
     for (qsizetype s = 0; s < drawn.paths.size(); ++s) {
-        const QColor color = colorFor(int(std::min<qsizetype>(s, 5)));
-        painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QColor color = drawnColor(s);
+        painter.setPen(QPen(color, lineWidth, isPast(s) ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         if (!drawn.paths[s].isEmpty())
             painter.drawPath(drawn.paths[s]);
@@ -418,7 +464,7 @@ void MetricChart::paintEvent(QPaintEvent *)
         double x = 0;
         for (qsizetype s = 0; s < m_series.size(); ++s) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(colorFor(int(std::min<qsizetype>(s, 5))));
+            painter.setBrush(drawnColor(s));
             painter.drawEllipse(QPointF(x + 4, metrics.height() / 2), 4, 4);
             painter.setPen(Theme::secondaryText(this));
             const QString name = m_series[s].name;
@@ -440,6 +486,18 @@ void MetricChart::paintEvent(QPaintEvent *)
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
+
+    // The range being dragged: a band in the highlight colour.
+    if (const auto range = draggedRange()) {
+        const double left = std::clamp(std::min(*m_dragFrom, m_dragTo), plot.left(), plot.right());
+        const double right = std::clamp(std::max(*m_dragFrom, m_dragTo), plot.left(), plot.right());
+        QColor band = palette().color(QPalette::Highlight);
+        band.setAlphaF(0.18f); // over the lines, which stay visible: drawn only while dragging
+        painter.fillRect(QRectF(left, plot.top(), right - left, plot.height()), band);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        painter.drawLine(QPointF(left, plot.top()), QPointF(left, plot.bottom()));
+        painter.drawLine(QPointF(right, plot.top()), QPointF(right, plot.bottom()));
     }
 
     // Hover rule, only inside the window.

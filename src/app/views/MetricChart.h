@@ -21,7 +21,9 @@ class MetricChart : public QWidget
 public:
     explicit MetricChart(QWidget *parent = nullptr);
 
-    void setData(QList<Series> series, MetricUnit unit, TimeWindow window);
+    // Series from `pastFrom` on are a past window's, drawn dashed and muted in the colour of the
+    // series they compare with (the same order).
+    void setData(QList<Series> series, MetricUnit unit, TimeWindow window, qsizetype pastFrom = -1);
     void setHoverDate(std::optional<QDateTime> date);
 
     const QList<Series> &series() const { return m_series; }
@@ -30,6 +32,11 @@ public:
     // Worked out once per change of the series, not per point or per paint.
     double yMax() const { return m_yMax; }
     bool showsLegend() const { return m_series.size() >= 2; }
+    bool isPast(qsizetype seriesIndex) const { return m_pastFrom >= 0 && seriesIndex >= m_pastFrom; }
+    // The colour a drawn series gets: its own, or for a past one its counterpart's, muted.
+    QColor drawnColor(qsizetype seriesIndex) const;
+    // The range being dragged across the plot, if any.
+    std::optional<std::pair<QDateTime, QDateTime>> draggedRange() const;
     // Whether a series gets point symbols: fewer than 4 points.
     static bool drawsPoints(const Series &series) { return series.points.size() < 4; }
     static QColor colorFor(int seriesIndex);
@@ -64,6 +71,8 @@ public:
 
 Q_SIGNALS:
     void hoverDateChanged(std::optional<QDateTime> date);
+    // Dragged across the plot: the instants under the two ends, earlier first.
+    void rangeSelected(QDateTime from, QDateTime to);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,6 +83,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
@@ -95,6 +106,9 @@ private:
     const Lines &lines(const QRectF &plot) const;
 
     QList<Series> m_series;
+    qsizetype m_pastFrom = -1;
+    std::optional<double> m_dragFrom;
+    double m_dragTo = 0;
     MetricUnit m_unit = MetricUnit::count;
     TimeWindow m_window;
     std::optional<QDateTime> m_hoverDate;

@@ -3,18 +3,21 @@
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
 #include "views/Accessibility.h"
+#include "views/CardMenu.h"
 #include "views/ChartMath.h"
 #include "views/MetricChart.h"
 #include "views/Spinner.h"
 #include "views/Theme.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace nbr {
@@ -59,6 +62,20 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     }
     m_value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     titleRow->addWidget(m_title, 0, Qt::AlignTop);
+    // The card's menu, also on right-click: shown while the pointer is over the card.
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("cardMenuButton"));
+    m_menuButton->setText(QStringLiteral("⋯"));
+    m_menuButton->setAccessibleName(m_panel.title + QStringLiteral(" actions"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setFocusPolicy(Qt::NoFocus);
+    auto keepPlace = m_menuButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_menuButton->setSizePolicy(keepPlace);
+    m_menuButton->hide();
+    connect(m_menuButton, &QToolButton::clicked, this,
+        [this] { CardMenu::popup(this, m_model, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
+    titleRow->addWidget(m_menuButton, 0, Qt::AlignTop);
     titleRow->addSpacing(8);
     titleRow->addStretch(1);
     titleRow->addWidget(m_time, 0, Qt::AlignTop);
@@ -101,11 +118,46 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     connect(model, &AppModel::nowChanged, this, &PanelCard::refresh);
     connect(model, &AppModel::presetChanged, this, &PanelCard::refresh);
     connect(m_load, &PanelLoad::changed, this, [this] {
+        // One list for the chart, built once per load: the chart recognises it on every redraw.
+        m_drawn = m_load->past().isEmpty() ? m_load->series() : m_load->series() + m_load->past();
         refresh();
         updateSummary();
     });
+    // Dragging across the chart zooms every card of the resource into that range.
+    connect(m_chart, &MetricChart::rangeSelected, this, [this](const QDateTime &from, const QDateTime &to) {
+        if (m_model)
+            m_model->setRange(TimeWindow{from, to});
+    });
+    connect(model, &AppModel::rangeChanged, this, &PanelCard::refresh);
     refresh();
     updateSummary();
+}
+
+void PanelCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    CardMenu::popup(this, m_model, event->globalPos());
+}
+
+void PanelCard::enterEvent(QEnterEvent *event)
+{
+    m_menuButton->show();
+    QFrame::enterEvent(event);
+}
+
+void PanelCard::leaveEvent(QEvent *event)
+{
+    m_menuButton->hide();
+    QFrame::leaveEvent(event);
+}
+
+QString PanelCard::stepCaption(int seconds)
+{
+    if (seconds >= 86'400 && seconds % 86'400 == 0)
+        return seconds == 86'400 ? QStringLiteral("1 day steps")
+                                 : QString::number(seconds / 86'400) + QStringLiteral(" day steps");
+    if (seconds >= 3600 && seconds % 3600 == 0)
+        return QString::number(seconds / 3600) + QStringLiteral(" h steps");
+    return QString::number(std::max(1, seconds / 60)) + QStringLiteral(" min steps");
 }
 
 void PanelCard::paintEvent(QPaintEvent *)
@@ -187,23 +239,44 @@ void PanelCard::refresh()
         m_valueMuted = noValueHere;
         Theme::setTextColor(m_value, noValueHere ? Theme::secondaryText(this) : Theme::primaryText(this));
     }
-    // The hovered time as the axis writes it; over days, with the date and hour it needs.
+    // The hovered time as the axis writes it; over days, with the date and hour it needs. Away
+    // from the chart, the step the data is aligned to (and whether the past could be read).
     QString time;
-    if (m_hoverDate && m_model && ChartMath::showsDays(m_model->window()))
+    QString timeTip;
+    if (m_hoverDate && m_model && ChartMath::showsDays(m_model->window())) {
         time = Accessibility::spokenInstant(*m_hoverDate);
-    else if (m_hoverDate)
+    } else if (m_hoverDate) {
         time = QLocale().toString(m_hoverDate->toLocalTime(), m_chart->axisLabelFormat());
+    } else if (m_model && m_load->hasPoints()) {
+        // The step of the window drawn, which lags the model's while a reload is on its way.
+        const int step = m_chart->window().start.isValid() ? m_chart->window().alignmentSeconds()
+                                                           : m_model->window().alignmentSeconds();
+        time = stepCaption(step);
+        timeTip = QStringLiteral("Each point stands for %1 of data, aligned by the source; another tool "
+                                 "aligning differently shows other numbers.")
+                      .arg(stepCaption(step).chopped(6));
+        if (m_load->pastError()) {
+            time += QStringLiteral(" · the past could not be read");
+            timeTip = *m_load->pastError();
+        }
+    }
     m_time->setText(time);
+    m_time->setToolTip(timeTip);
     QStringList legend;
-    for (const auto &one : m_load->series()) {
-        const auto own = valueOf(one);
+    QStringList pastValues;
+    for (qsizetype i = 0; i < m_drawn.size(); ++i) {
+        const auto own = valueOf(m_drawn[i]);
         legend.append(own ? format(m_panel.unit, *own) : QStringLiteral("—"));
+        if (i >= m_load->series().size() && own)
+            pastValues.append(m_drawn[i].name + u' ' + format(m_panel.unit, *own));
     }
     m_chart->setLegendValues(legend);
-    // The read-out a screen reader gives for the instant under the pointer or keyboard cursor.
+    // The read-out a screen reader gives for the instant under the pointer or keyboard cursor,
+    // with the compared past's values.
     if (m_hoverDate)
         m_chart->setReadout(Accessibility::spokenInstant(*m_hoverDate) + QStringLiteral(": ")
-            + (value ? format(m_panel.unit, *value) : QStringLiteral("no value at this time")));
+            + (value ? format(m_panel.unit, *value) : QStringLiteral("no value at this time"))
+            + (pastValues.isEmpty() ? QString() : QStringLiteral("; ") + pastValues.join(QStringLiteral("; "))));
     else
         m_chart->setReadout(QString());
 
@@ -218,7 +291,8 @@ void PanelCard::refresh()
         // once, with its data, instead of twice (the old line slid, then the new one).
         const bool reloading = m_load->isLoading() && m_load->hasPoints();
         if (m_model && !reloading)
-            m_chart->setData(m_load->series(), m_panel.unit, m_model->window());
+            m_chart->setData(
+                m_drawn, m_panel.unit, m_model->window(), m_load->past().isEmpty() ? -1 : m_load->series().size());
     } else {
         m_message->setText(m_panel.noDataNote.value_or(QStringLiteral("No data in this range")));
         m_message->show();

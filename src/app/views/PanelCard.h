@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Resource.h"
+#include "models/Series.h"
 #include "templates/QueryModel.h"
 
 #include <QFrame>
@@ -8,13 +9,13 @@
 
 class QLabel;
 class QStackedLayout;
+class QToolButton;
 
 namespace nbr {
 
 class AppModel;
 class MetricChart;
 class PanelLoad;
-struct Series;
 class Spinner;
 
 // One chart card: shows what its PanelLoad holds (the latest value, or the value under the
@@ -30,6 +31,11 @@ public:
 
     const PanelTemplate &panel() const { return m_panel; }
     PanelLoad *load() const { return m_load; }
+    // What the chart draws: the series, then the compared past ones.
+    const QList<Series> &drawnSeries() const { return m_drawn; }
+    // "5 min steps": the alignment of the data shown, so no one wonders why another tool's
+    // numbers differ.
+    static QString stepCaption(int alignmentSeconds);
     std::optional<double> shownValue() const;
     MetricChart *chart() const { return m_chart; }
     // What a screen reader says of the card: the value shown and each series' latest, lowest and
@@ -38,6 +44,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void refresh();
@@ -50,6 +59,7 @@ private:
     QPointer<AppModel> m_model;
     const PanelTemplate m_panel;
     PanelLoad *m_load;
+    QList<Series> m_drawn;
     std::optional<QDateTime> m_hoverDate;
     QString m_summary;
     bool m_valueMuted = false;
@@ -58,6 +68,7 @@ private:
     QLabel *m_title;
     QLabel *m_value;
     QLabel *m_time;
+    QToolButton *m_menuButton;
     QStackedLayout *m_area;
     MetricChart *m_chart;
     QLabel *m_message;

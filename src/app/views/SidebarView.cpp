@@ -10,7 +10,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
@@ -52,6 +54,17 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("sidebarFilter"));
+    m_filter->setPlaceholderText(QStringLiteral("Find a resource"));
+    m_filter->setAccessibleName(QStringLiteral("Find a resource"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->installEventFilter(this);
+    auto *filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(8, 8, 8, 4);
+    filterRow->addWidget(m_filter);
+    column->addLayout(filterRow);
+    connect(m_filter, &QLineEdit::textChanged, this, &SidebarView::setFilter);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("sidebarList"));
     m_tree->setHeaderHidden(true);
@@ -301,6 +314,8 @@ QTreeWidgetItem *SidebarView::buildSection(const QString &id, const SectionState
             item->setData(0, RowKindRole, ResourceRow);
             item->setData(0, ResourceIDRole, resource.id());
             item->setToolTip(0, resource.name);
+            if (const auto detail = resource.detail())
+                item->setData(0, DetailRole, *detail);
             item->setData(0, Qt::AccessibleTextRole,
                 QString(displayName(kind) + u' ' + resource.name + QStringLiteral(" in ") + id));
             m_resourceRows.insert(resource.id(), item);
@@ -328,6 +343,8 @@ QTreeWidgetItem *SidebarView::buildSection(const QString &id, const SectionState
     section->setExpanded(true);
     for (auto *group : std::as_const(groups)) // groups start collapsed
         group->setExpanded(m_expandedGroups.contains(group->data(0, ResourceIDRole).toString()));
+    if (!m_filterText.isEmpty())
+        filterSection(section);
     m_rebuilding = false;
     return section;
 }
@@ -412,9 +429,91 @@ bool SidebarView::fitNoteRow(QTreeWidgetItem *item)
 
 bool SidebarView::eventFilter(QObject *watched, QEvent *event)
 {
+    // In the filter: Escape clears it, Down moves into the list, Return opens the first match.
+    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape && !m_filter->text().isEmpty()) {
+            m_filter->clear();
+            return true;
+        }
+        auto *first = firstShownResource();
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && first) {
+            if (key == Qt::Key_Down) {
+                m_tree->setFocus(Qt::ShortcutFocusReason);
+                m_tree->setCurrentItem(first);
+            } else {
+                m_model->setSelection(first->data(0, ResourceIDRole).toString());
+            }
+            return true;
+        }
+    }
     if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
         fitNoteRows();
     return QWidget::eventFilter(watched, event);
+}
+
+void SidebarView::focusFilter()
+{
+    m_filter->setFocus(Qt::ShortcutFocusReason);
+    m_filter->selectAll();
+}
+
+void SidebarView::setFilter(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_filterText)
+        return;
+    m_filterText = trimmed;
+    if (m_filter->text().trimmed() != trimmed)
+        m_filter->setText(text);
+    applyFilter();
+}
+
+void SidebarView::applyFilter()
+{
+    m_rebuilding = true;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        filterSection(m_tree->topLevelItem(i));
+    m_rebuilding = false;
+    if (m_filterText.isEmpty())
+        showSelection();
+}
+
+void SidebarView::filterSection(QTreeWidgetItem *section)
+{
+    const bool filtering = !m_filterText.isEmpty();
+    for (int g = 0; g < section->childCount(); ++g) {
+        auto *group = section->child(g);
+        if (group->data(0, RowKindRole).toInt() != GroupRow)
+            continue;
+        int shown = 0;
+        for (int r = 0; r < group->childCount(); ++r) {
+            auto *row = group->child(r);
+            // The name, or the detail (a database's engine).
+            const bool match = !filtering || row->text(0).contains(m_filterText, Qt::CaseInsensitive)
+                || row->data(0, DetailRole).toString().contains(m_filterText, Qt::CaseInsensitive);
+            if (row->isHidden() == match)
+                row->setHidden(!match);
+            shown += match;
+        }
+        const bool groupShown = !filtering || shown > 0;
+        if (group->isHidden() == groupShown)
+            group->setHidden(!groupShown);
+        // Matches are shown opened; without a filter each group is as the user left it.
+        const bool expanded
+            = filtering ? shown > 0 : m_expandedGroups.contains(group->data(0, ResourceIDRole).toString());
+        if (group->isExpanded() != expanded)
+            group->setExpanded(expanded);
+    }
+}
+
+QTreeWidgetItem *SidebarView::firstShownResource() const
+{
+    for (QTreeWidgetItemIterator it(m_tree, QTreeWidgetItemIterator::NotHidden); *it; ++it) {
+        if ((*it)->data(0, RowKindRole).toInt() == ResourceRow && !(*it)->parent()->isHidden())
+            return *it;
+    }
+    return nullptr;
 }
 
 void SidebarView::showSelection()

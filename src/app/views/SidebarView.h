@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QWidget>
 
+class QLineEdit;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -23,12 +24,17 @@ class SidebarView : public QWidget
     Q_OBJECT
 public:
     // Item roles for tests and the selection.
-    enum Role { ResourceIDRole = Qt::UserRole + 1, ProjectIDRole, RowKindRole };
+    enum Role { ResourceIDRole = Qt::UserRole + 1, ProjectIDRole, RowKindRole, DetailRole };
     enum RowKind { ProjectRow, BillingNoteRow, ErrorNoteRow, EmptyNoteRow, GroupRow, ResourceRow };
 
     explicit SidebarView(AppModel *model, QWidget *parent = nullptr);
 
     QTreeWidget *tree() const { return m_tree; }
+    // The field above the list that narrows it to the resources whose name or detail contains
+    // its text (ignoring case).
+    QLineEdit *filterField() const { return m_filter; }
+    void focusFilter();
+    void setFilter(const QString &text);
     // The header's context menu for a project (the caller owns it).
     QMenu *projectMenu(const QString &projectID, QWidget *parent);
     // Brings the list up to date with the model: only the sections of projects whose state
@@ -84,11 +90,18 @@ private:
     void fitNoteRows();
     // Whether the row changed height.
     bool fitNoteRow(QTreeWidgetItem *item);
+    // Shows only what the filter lets through in one section (all of it without a filter).
+    void filterSection(QTreeWidgetItem *section);
+    void applyFilter();
+    // The first resource row the filter lets through.
+    QTreeWidgetItem *firstShownResource() const;
     // One icon per kind, drawn once for the palette in use.
     const QIcon &groupIcon(ResourceKind kind);
 
     AppModel *m_model;
     QTreeWidget *m_tree;
+    QLineEdit *m_filter;
+    QString m_filterText;
     QSet<QString> m_expandedGroups;
     bool m_rebuilding = false;
     QHash<QString, Section> m_sections;

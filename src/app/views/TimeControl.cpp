@@ -4,6 +4,8 @@
 #include "views/Icons.h"
 #include "views/Theme.h"
 
+#include <QActionGroup>
+#include <QLocale>
 #include <QMenu>
 
 namespace nbr {
@@ -22,14 +24,44 @@ TimeControl::TimeControl(AppModel *model, QWidget *parent)
         action->setObjectName(rawValue(preset));
         connect(action, &QAction::triggered, model, [model, preset] { model->setPreset(preset); });
     }
+    menu->addSeparator();
+    auto *compare = menu->addMenu(QStringLiteral("Compare with"));
+    compare->setObjectName(QStringLiteral("compareWith"));
+    auto *choices = new QActionGroup(compare);
+    for (const auto comparison : allCases<Comparison>()) {
+        auto *action = compare->addAction(title(comparison));
+        action->setObjectName(rawValue(comparison));
+        action->setCheckable(true);
+        choices->addAction(action);
+        connect(action, &QAction::triggered, model, [model, comparison] { model->setComparison(comparison); });
+    }
+    const auto showComparison = [choices, model] {
+        for (auto *action : choices->actions())
+            action->setChecked(action->objectName() == rawValue(model->comparison()));
+    };
+    connect(model, &AppModel::comparisonChanged, this, showComparison);
+    showComparison();
     setMenu(menu);
     setFocusPolicy(Qt::StrongFocus);
-    const auto showPreset = [this, model] {
-        setText(title(model->preset()));
-        setAccessibleName(QStringLiteral("Time range: ") + title(model->preset()));
+    const auto showRange = [this, model] {
+        const QString shown = model->range() ? rangeTitle(*model->range()) : title(model->preset());
+        setText(shown);
+        setAccessibleName(QStringLiteral("Time range: ") + shown);
     };
-    connect(model, &AppModel::presetChanged, this, showPreset);
-    showPreset();
+    connect(model, &AppModel::presetChanged, this, showRange);
+    connect(model, &AppModel::rangeChanged, this, showRange);
+    showRange();
+}
+
+QString TimeControl::rangeTitle(const TimeWindow &range)
+{
+    const QLocale locale;
+    const QDateTime start = range.start.toLocalTime();
+    const QDateTime end = range.end.toLocalTime();
+    const QString day = QStringLiteral("MMM d, ");
+    const QString time = QStringLiteral("HH:mm");
+    return locale.toString(start, day + time) + QStringLiteral(" – ")
+        + locale.toString(end, start.date() == end.date() ? time : day + time);
 }
 
 } // namespace nbr

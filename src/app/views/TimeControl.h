@@ -1,18 +1,24 @@
 #pragma once
 
+#include "models/TimeWindow.h"
+
 #include <QToolButton>
 
 namespace nbr {
 
 class AppModel;
 
-// The time-range chooser: the clock symbol and the current preset's title; its menu lists every
-// preset. Choosing one (even the current one) moves the model's clock.
+// The time-range chooser: the clock symbol and the current preset's title, or the zoomed range
+// ("Dec 17, 14:05 – 14:20"); its menu lists every preset and the comparison with the past.
+// Choosing a preset (even the current one) moves the model's clock and leaves a zoomed range.
 class TimeControl : public QToolButton
 {
     Q_OBJECT
 public:
     explicit TimeControl(AppModel *model, QWidget *parent = nullptr);
+
+    // A fixed range as the control shows it, in local time: the date once when both ends share it.
+    static QString rangeTitle(const TimeWindow &range);
 };
 
 } // namespace nbr

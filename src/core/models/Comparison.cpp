@@ -30,7 +30,8 @@ qint64 offsetSeconds(Comparison comparison)
 
 QString pastName(const QString &name, Comparison comparison)
 {
-    return name + (comparison == Comparison::dayBefore ? QStringLiteral(" · a day ago") : QStringLiteral(" · a week ago"));
+    return name
+        + (comparison == Comparison::dayBefore ? QStringLiteral(" · a day ago") : QStringLiteral(" · a week ago"));
 }
 
 TimeWindow pastWindow(const TimeWindow &window, Comparison comparison)

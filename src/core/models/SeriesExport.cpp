@@ -81,13 +81,15 @@ QJsonObject json(const PanelTemplate &panel, const QList<Series> &series, const 
     for (const auto &one : series) {
         QJsonArray points;
         for (const auto &point : one.points)
-            points.append(QJsonObject{{QStringLiteral("time"), isoTime(point.date)}, {QStringLiteral("value"), point.value}});
+            points.append(
+                QJsonObject{{QStringLiteral("time"), isoTime(point.date)}, {QStringLiteral("value"), point.value}});
         seriesArray.append(QJsonObject{{QStringLiteral("name"), one.name}, {QStringLiteral("points"), points}});
     }
     return {{QStringLiteral("panel"), panel.id}, {QStringLiteral("title"), panel.title},
         {QStringLiteral("unit"), rawValue(panel.unit)},
         {QStringLiteral("window"),
-            QJsonObject{{QStringLiteral("start"), isoTime(window.start)}, {QStringLiteral("end"), isoTime(window.end)}}},
+            QJsonObject{
+                {QStringLiteral("start"), isoTime(window.start)}, {QStringLiteral("end"), isoTime(window.end)}}},
         {QStringLiteral("alignmentSeconds"), window.alignmentSeconds()}, {QStringLiteral("series"), seriesArray}};
 }
 

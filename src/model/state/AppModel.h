@@ -144,6 +144,8 @@ public:
     void setSignInError(std::optional<QString> error);
     void signIn();
     void signOut(const QString &account);
+    // Opens a page in the desktop's browser, on the next turn of the event loop.
+    void openInBrowser(const QUrl &url);
     std::optional<QString> bundledClientID() const { return m_env.bundledClientID; }
     std::optional<QString> bundledClientSecret() const { return m_env.bundledClientSecret; }
     bool earlyPreview() const { return m_env.earlyPreview; }
@@ -191,7 +193,6 @@ private:
     // A token through the stored client, once the keychain has answered.
     static QCoro::Task<QString> accessTokenWithStoredClient(
         QPointer<AppModel> model, std::shared_ptr<GoogleAuth> auth, QString account);
-    void openLater(const QUrl &url);
 
     Environment m_env;
     Workspace m_workspace;

@@ -147,7 +147,7 @@ void AppModel::signIn()
     runSignIn(m_client, isClientPending());
 }
 
-void AppModel::openLater(const QUrl &url)
+void AppModel::openInBrowser(const QUrl &url)
 {
     // Opening may take a moment; sign-in goes on waiting for the redirect meanwhile.
     QTimer::singleShot(0, this, [this, url] {
@@ -174,7 +174,7 @@ QCoro::Task<void> AppModel::runSignIn(OAuthClient client, bool waitForClient)
     // A named opener: GCC 12 destroys a lambda temporary inside a co_await expression twice.
     const std::function<void(const QUrl &)> opener = [self](const QUrl &url) {
         if (self)
-            self->openLater(url);
+            self->openInBrowser(url);
     };
     try {
         account = co_await auth->signIn(client, opener);

@@ -1,0 +1,105 @@
+#include "views/CardMenu.h"
+
+#include "loading/PanelLoad.h"
+#include "models/ConsoleLink.h"
+#include "models/SeriesExport.h"
+#include "state/AppModel.h"
+#include "views/PanelCard.h"
+#include "views/QueryWindow.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace nbr::CardMenu {
+
+namespace {
+QString suggestedName(const PanelCard *card, const QString &extension)
+{
+    const auto &resource = card->load()->resource();
+    QString name = resource.name + u'-' + card->panel().id + u'.' + extension;
+    // A name from Google's answers never names a folder.
+    name.replace(u'/', u'-');
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + name;
+}
+
+void saveText(QWidget *parent, const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return;
+    QMessageBox::warning(parent, QStringLiteral("Could Not Save"),
+        QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+}
+} // namespace
+
+QMenu *make(PanelCard *card, AppModel *model, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("cardMenu"));
+    const QPointer<PanelCard> target(card);
+    const bool hasData = card->load()->hasPoints();
+
+    auto *copy = menu->addAction(QStringLiteral("Copy data"));
+    copy->setObjectName(QStringLiteral("copyData"));
+    copy->setEnabled(hasData);
+    QObject::connect(copy, &QAction::triggered, menu, [target] {
+        if (target)
+            QGuiApplication::clipboard()->setText(SeriesExport::csv(target->drawnSeries(), target->panel().unit));
+    });
+    auto *saveCSV = menu->addAction(QStringLiteral("Save data as CSV…"));
+    saveCSV->setObjectName(QStringLiteral("saveCSV"));
+    saveCSV->setEnabled(hasData);
+    QObject::connect(saveCSV, &QAction::triggered, menu, [target] {
+        if (!target)
+            return;
+        const QString path = QFileDialog::getSaveFileName(target->window(), QStringLiteral("Save Data as CSV"),
+            suggestedName(target, QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
+        if (!path.isEmpty() && target)
+            saveText(target->window(), path, SeriesExport::csv(target->drawnSeries(), target->panel().unit).toUtf8());
+    });
+    auto *savePNG = menu->addAction(QStringLiteral("Save chart as PNG…"));
+    savePNG->setObjectName(QStringLiteral("savePNG"));
+    QObject::connect(savePNG, &QAction::triggered, menu, [target] {
+        if (!target)
+            return;
+        const QString path = QFileDialog::getSaveFileName(target->window(), QStringLiteral("Save Chart as PNG"),
+            suggestedName(target, QStringLiteral("png")), QStringLiteral("PNG (*.png)"));
+        if (path.isEmpty() || !target)
+            return;
+        // The card as drawn, at the screen's scale.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !target->grab().save(&file, "PNG") || !file.commit())
+            QMessageBox::warning(target->window(), QStringLiteral("Could Not Save"),
+                QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+    });
+    menu->addSeparator();
+    auto *query = menu->addAction(QStringLiteral("Show query"));
+    query->setObjectName(QStringLiteral("showQuery"));
+    QObject::connect(query, &QAction::triggered, menu, [target] {
+        if (target)
+            (new QueryWindow(*target->load(), target->window()))->show();
+    });
+    const auto &resource = card->load()->resource();
+    if (resource.project != DemoSource::projectID) {
+        auto *console = menu->addAction(QStringLiteral("Open in Google Cloud console"));
+        console->setObjectName(QStringLiteral("openConsole"));
+        QObject::connect(console, &QAction::triggered, model,
+            [model, url = consoleURL(resource)] { model->openInBrowser(url); });
+    }
+    return menu;
+}
+
+void popup(PanelCard *card, AppModel *model, const QPoint &at)
+{
+    auto *menu = make(card, model, card);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+} // namespace nbr::CardMenu
