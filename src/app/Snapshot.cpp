@@ -21,10 +21,6 @@ namespace nbr::Snapshot {
 
 int run(AppModel &model, const Options &options)
 {
-    if (options.preset)
-        model.setPreset(*options.preset);
-    if (options.select)
-        model.setSelection(*options.select);
     // Laid out and painted like the real window, but never given a place on screen: the picture
     // is drawn straight into one image, with no window buffer beside it.
     MainWindow window(&model);

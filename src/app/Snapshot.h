@@ -20,7 +20,6 @@ namespace Snapshot {
 struct Options {
     QString path;
     std::optional<QString> select;
-    std::optional<WindowPreset> preset;
     QSize size{1280, 820};
 };
 

@@ -292,7 +292,25 @@ private Q_SLOTS:
         QTest::newRow("missing demo resource")
             << QStringList{"--demo", "--snapshot", "SNAP", "--select", "demo-shop-prod/cloudRun/nope"} << 1
             << QByteArray("nimbrel: no resource demo-shop-prod/cloudRun/nope");
+        QTest::newRow("export of a missing resource") << QStringList{"--demo", "--export", "csv", "--select",
+            "demo-shop-prod/cloudRun/nope"} << 1 << QByteArray("nimbrel: no resource demo-shop-prod/cloudRun/nope");
+        QTest::newRow("export of a demo panel") << QStringList{"--demo", "--export", "csv", "--select",
+            "demo-shop-prod/cloudRun/checkout-api", "--panel", "run.requests", "--compare",
+            "weekBefore"} << 0 << QByteArray("time (UTC),Requests (per second),Requests · a week ago (per second)\r\n");
+        QTest::newRow("export in another format")
+            << QStringList{"--demo", "--export", "xml", "--select", "demo-shop-prod/cloudRun/checkout-api"} << 2
+            << QByteArray("nimbrel: --export wants csv or json (got \"xml\")");
+        QTest::newRow("export without a resource")
+            << QStringList{"--demo", "--export", "csv"} << 2 << QByteArray("nimbrel: --export needs --select");
+        QTest::newRow("panel without export") << QStringList{"--demo", "--panel", "run.requests"} << 2
+                                              << QByteArray("nimbrel: --panel goes with --export");
+        QTest::newRow("range without a zone")
+            << QStringList{"--demo", "--range", "2026-12-17T14:05:00/2026-12-17T14:20:00"} << 2
+            << QByteArray("nimbrel: --range wants <start>/<end> in RFC 3339");
+        QTest::newRow("unknown comparison") << QStringList{"--demo", "--compare", "lastYear"} << 2
+                                            << QByteArray("nimbrel: unknown comparison lastYear");
         QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--snapshot <file>");
+        QTest::newRow("help lists the export") << QStringList{"--help"} << 0 << QByteArray("--export <format>");
         QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Nimbrel ");
     }
 

@@ -23,7 +23,8 @@ QString utc(const QDateTime &date)
 QString stepText(int seconds)
 {
     if (seconds % 86'400 == 0)
-        return QString::number(seconds / 86'400) + (seconds == 86'400 ? QStringLiteral(" day") : QStringLiteral(" days"));
+        return QString::number(seconds / 86'400)
+            + (seconds == 86'400 ? QStringLiteral(" day") : QStringLiteral(" days"));
     if (seconds % 3600 == 0)
         return QString::number(seconds / 3600) + QStringLiteral(" h");
     if (seconds % 60 == 0)
@@ -44,10 +45,10 @@ QString QueryWindow::describe(const PanelLoad &load)
         return lines.join(u'\n');
     }
     const int step = fetch->window.alignmentSeconds();
-    lines.append(QStringLiteral("Window (UTC): ") + utc(fetch->window.start) + QStringLiteral(" – ")
-        + utc(fetch->window.end));
-    lines.append(QStringLiteral("Alignment period: ") + QString::number(step) + QStringLiteral("s (")
-        + stepText(step) + u')');
+    lines.append(
+        QStringLiteral("Window (UTC): ") + utc(fetch->window.start) + QStringLiteral(" – ") + utc(fetch->window.end));
+    lines.append(
+        QStringLiteral("Alignment period: ") + QString::number(step) + QStringLiteral("s (") + stepText(step) + u')');
     if (fetch->comparison != Comparison::none)
         lines.append(QStringLiteral("Compared with: ") + title(fetch->comparison).toLower() + QStringLiteral(", ")
             + utc(pastWindow(fetch->window, fetch->comparison).start) + QStringLiteral(" – ")
@@ -65,7 +66,8 @@ QString QueryWindow::describe(const PanelLoad &load)
         } else {
             lines.append(QStringLiteral("  Filter: ") + GoogleMonitoringSource::filter(query, resource.matchValue));
             lines.append(QStringLiteral("  Aligner: ") + rawValue(query.aligner));
-            lines.append(QStringLiteral("  Reducer: ") + (query.reducer ? rawValue(*query.reducer) : QStringLiteral("none")));
+            lines.append(
+                QStringLiteral("  Reducer: ") + (query.reducer ? rawValue(*query.reducer) : QStringLiteral("none")));
             lines.append(QStringLiteral("  Group by: ") + query.groupBy.value_or(QStringLiteral("none")));
             lines.append(QStringLiteral("  Pages fetched: ") + QString::number(fetch->pages.value(seriesQuery.name)));
         }

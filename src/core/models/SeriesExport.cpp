@@ -26,7 +26,7 @@ QString rawNumber(double value)
 
 QString isoTime(const QDateTime &date)
 {
-    return date.toUTC().toString(Qt::ISODateWithMs);
+    return date.toUTC().toString(Qt::ISODate);
 }
 } // namespace
 

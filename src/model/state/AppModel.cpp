@@ -157,11 +157,13 @@ void AppModel::setRange(std::optional<TimeWindow> range)
     Q_EMIT rangeChanged();
 }
 
-void AppModel::setComparison(Comparison comparison)
+void AppModel::setComparison(Comparison comparison, bool remember)
 {
-    m_env.settings->setValue(comparisonKey, rawValue(comparison));
-    if (comparison != Comparison::none)
-        m_env.settings->setValue(lastComparisonKey, rawValue(comparison));
+    if (remember) {
+        m_env.settings->setValue(comparisonKey, rawValue(comparison));
+        if (comparison != Comparison::none)
+            m_env.settings->setValue(lastComparisonKey, rawValue(comparison));
+    }
     if (comparison == m_comparison)
         return;
     m_comparison = comparison;

@@ -99,7 +99,8 @@ public:
     void setRange(std::optional<TimeWindow> range);
     // The past window drawn over the current one (kept in the settings).
     Comparison comparison() const { return m_comparison; }
-    void setComparison(Comparison comparison);
+    // `remember`: kept in the settings for the next launch (not for a one-off report).
+    void setComparison(Comparison comparison, bool remember = true);
     // Off, or back to the comparison last chosen (the week before when none was).
     void toggleComparison();
     bool isStarted() const { return m_started; }
