@@ -5,6 +5,7 @@
 //   - one discovery arriving when every other project is already listed;
 //   - a tick of the 30-second clock;
 //   - selecting a resource;
+//   - the filter above the list, per keystroke;
 // and the resident memory after 50 repeated arrivals of one project's discovery.
 #include "models/ResourceKind.h"
 #include "sources/MetricsSource.h"
@@ -139,6 +140,23 @@ void measure(int projects)
             + QStringLiteral("/cloudRun/cloudRun-%1").arg(round, 3, 10, QLatin1Char('0')));
         select.append(watch.total());
     }
+    // The filter, a keystroke at a time, then cleared.
+    QList<double> keystrokes;
+    QString typed;
+    for (const QChar c : QStringLiteral("cloudsql-01")) {
+        typed += c;
+        QElapsedTimer timer;
+        timer.start();
+        sidebar->setFilter(typed);
+        QCoreApplication::processEvents(); // the list's delayed layout and repaint belong to it
+        keystrokes.append(timer.nsecsElapsed() / 1e6);
+    }
+    QElapsedTimer clearing;
+    clearing.start();
+    sidebar->setFilter(QString());
+    QCoreApplication::processEvents();
+    const double cleared = clearing.nsecsElapsed() / 1e6;
+
     const long before = residentKiB();
     for (int round = 0; round < 50; ++round) {
         model.rediscover(last);
@@ -146,8 +164,10 @@ void measure(int projects)
     }
     const long after = residentKiB();
     std::printf("%d projects x 200 resources: start-up arrivals %.1f ms in total; one arrival %.2f ms; tick %.3f ms; "
-                "select %.2f ms; memory across 50 arrivals %+ld KiB (RSS %ld MiB)\n",
-        projects, startup, median(arrival), median(tick), median(select), after - before, after / 1024);
+                "select %.2f ms; filter %.2f ms a keystroke (clearing %.2f ms); memory across 50 arrivals %+ld KiB "
+                "(RSS %ld MiB)\n",
+        projects, startup, median(arrival), median(tick), median(select), median(keystrokes), cleared, after - before,
+        after / 1024);
 }
 
 } // namespace

@@ -73,8 +73,7 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
         line.snapshot = parser.value(snapshot);
     if (parser.isSet(select)) {
         const auto pieces = parser.value(select).split(u'/');
-        if (pieces.size() != 3 || pieces[0].isEmpty() || pieces[2].isEmpty()
-            || !fromRawValue<ResourceKind>(pieces[1]))
+        if (pieces.size() != 3 || pieces[0].isEmpty() || pieces[2].isEmpty() || !fromRawValue<ResourceKind>(pieces[1]))
             return QStringLiteral("--select wants <project>/<kind>/<name>, the kind one of ")
                 + choices(allCases<ResourceKind>()) + QStringLiteral(" (got \"") + parser.value(select)
                 + QStringLiteral("\")");

@@ -8,6 +8,7 @@
 #include "views/MetricChart.h"
 #include "views/NoteLabel.h"
 #include "views/PanelCard.h"
+#include "views/QueryWindow.h"
 #include "views/ResourceView.h"
 #include "views/SidebarView.h"
 #include "views/Theme.h"
@@ -15,12 +16,14 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace nbr;
@@ -597,6 +600,128 @@ private Q_SLOTS:
         QTRY_VERIFY(last->isActive());
         QVERIFY(!first->isActive());
         QCOMPARE(last->loadsStarted(), 1);
+    }
+
+    // "Show query" lists what was asked and got: the filter, the aligner, the alignment period
+    // and the pages of a paged answer.
+    void queryWindowListsAlignmentAndPages()
+    {
+        auto model = realProject([&](const RecordedRequest &request) {
+            QJsonObject page = pointsPage({{Rfc3339::formatSeconds(f->now.addSecs(-600)), 7}});
+            if (request.queryValue("pageToken").isNull())
+                page.insert("nextPageToken", "second");
+            return FakeResponse::json(page);
+        });
+        model->setPreset(WindowPreset::hour1);
+        const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), service, "run.requests"));
+        QTRY_VERIFY(card->load()->isSettled());
+        QCOMPARE(card->load()->error(), std::nullopt);
+        const QString text = QueryWindow::describe(*card->load());
+        QVERIFY2(text.contains(u"Alignment period: 60s (1 min)"), qPrintable(text));
+        QVERIFY2(text.contains(u"Pages fetched: 2"), qPrintable(text));
+        QVERIFY2(text.contains(u"Aligner: ALIGN_RATE"), qPrintable(text));
+        QVERIFY2(text.contains(u"Filter: metric.type = \"run.googleapis.com/request_count\""), qPrintable(text));
+        QVERIFY2(text.contains(u"Window (UTC): " + f->now.addSecs(-3600).toString(Qt::ISODate)), qPrintable(text));
+        QVERIFY2(text.contains(u"Points received: 2 in"), qPrintable(text));
+
+        // The demo says it generates its data.
+        auto demo = demoModel();
+        QVERIFY(demo);
+        std::unique_ptr<PanelCard> demoCard(shownCard(demo.get(), *demo->resource(*demo->selection()), "run.requests"));
+        QTRY_VERIFY(demoCard->load()->isSettled());
+        QVERIFY(QueryWindow::describe(*demoCard->load()).contains(u"Generator: demo data"));
+    }
+
+    // The filter keeps the resources whose name or detail contains the text, and their groups;
+    // Escape gives the whole list back as it was.
+    void filterNarrowsTheSidebar()
+    {
+        auto model = demoModel();
+        QVERIFY(model);
+        SidebarView sidebar(model.get());
+        sidebar.resize(260, 600);
+        sidebar.show();
+        auto *tree = sidebar.tree();
+        const auto shown = [&](SidebarView::RowKind kind) {
+            QStringList names;
+            for (auto *row : rowsOf(tree, kind))
+                if (!row->isHidden() && !(row->parent() && row->parent()->isHidden()))
+                    names.append(row->text(0));
+            return names;
+        };
+        const auto allResources = shown(SidebarView::ResourceRow).size();
+        QTest::keyClicks(sidebar.filterField(), QStringLiteral("SHOP"));
+        QCOMPARE(shown(SidebarView::ResourceRow), (QStringList{"shop-lb", "shop-product-images", "shop-backups"}));
+        QCOMPARE(shown(SidebarView::GroupRow), (QStringList{"Load balancers", "Buckets"}));
+        for (auto *group : rowsOf(tree, SidebarView::GroupRow))
+            QCOMPARE(group->isExpanded(), !group->isHidden());
+        // A database's engine is its detail.
+        sidebar.filterField()->clear();
+        QTest::keyClicks(sidebar.filterField(), QStringLiteral("mysql"));
+        QCOMPARE(shown(SidebarView::ResourceRow), QStringList{"inventory-db"});
+        // Return opens the first match.
+        QTest::keyClick(sidebar.filterField(), Qt::Key_Return);
+        QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudSQL/inventory-db"));
+        // Escape clears the filter: everything is back, groups as the user left them.
+        QTest::keyClick(sidebar.filterField(), Qt::Key_Escape);
+        QVERIFY(sidebar.filterField()->text().isEmpty());
+        QCOMPARE(shown(SidebarView::ResourceRow).size(), allResources);
+        QCOMPARE(shown(SidebarView::GroupRow).size(), 6);
+        // A section rebuilt while filtering is filtered too.
+        QTest::keyClicks(sidebar.filterField(), QStringLiteral("resizer"));
+        model->rediscover(DemoSource::projectID);
+        QTRY_VERIFY(model->discovering().isEmpty());
+        QCOMPARE(shown(SidebarView::ResourceRow), QStringList{"image-resizer"});
+    }
+
+    // Dragging across a chart zooms every card into that range; Escape goes back to the preset.
+    void dragZoomsAndEscapeGoesBack()
+    {
+        auto model = demoModel();
+        QVERIFY(model);
+        MainWindow window(model.get());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *view = window.content()->resourceView();
+        QVERIFY(view);
+        QTRY_VERIFY(view->cards().constFirst()->load()->isSettled());
+        auto *chart = view->cards().constFirst()->chart();
+        const QRectF plot = chart->plotArea();
+        const QPoint from(int(plot.left() + plot.width() * 0.5), int(plot.center().y()));
+        const QPoint to(int(plot.left() + plot.width() * 0.75), int(plot.center().y()));
+        QTest::mousePress(chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(chart, to);
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
+        QVERIFY(model->range());
+        QCOMPARE(model->range()->start, chart->dateAt(from.x()));
+        QCOMPARE(model->range()->end, chart->dateAt(to.x()));
+        for (auto *card : view->cards()) {
+            if (!card->load()->isActive())
+                continue;
+            QTRY_VERIFY(card->load()->isSettled());
+            QCOMPARE(card->load()->lastFetch()->window, *model->range());
+        }
+        auto *control = window.findChild<QToolButton *>(QStringLiteral("timeControl"));
+        QCOMPARE(control->text(), TimeControl::rangeTitle(*model->range()));
+        QVERIFY(window.findChild<QToolButton *>(QStringLiteral("leaveRangeButton"))->isVisible());
+
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(model->range(), std::nullopt);
+        QCOMPARE(control->text(), title(model->preset()));
+        QVERIFY(!window.findChild<QAction *>(QStringLiteral("leaveRange"))->isEnabled());
+    }
+
+    void rangeTitles()
+    {
+        const auto local = [](int day, int hour, int minute) {
+            return QDateTime(QDate(2026, 12, day), QTime(hour, minute)).toUTC();
+        };
+        QCOMPARE(TimeControl::rangeTitle({local(17, 14, 5), local(17, 14, 20)}),
+            QLocale().toString(QDateTime(QDate(2026, 12, 17), QTime(14, 5)), QStringLiteral("MMM d, HH:mm"))
+                + QStringLiteral(" – 14:20"));
+        QVERIFY(TimeControl::rangeTitle({local(16, 23, 5), local(17, 1, 20)}).count(u',') == 2);
     }
 
     void stepCaptions_data()

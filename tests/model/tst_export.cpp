@@ -71,10 +71,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("resource");
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("unknown resource") << "demo-shop-prod/cloudRun/nope" << ""
+        QTest::newRow("unknown resource") << "demo-shop-prod/cloudRun/nope"
+                                          << ""
                                           << "no resource demo-shop-prod/cloudRun/nope";
         QTest::newRow("project not in the workspace")
-            << "elsewhere/bucket/logs" << ""
+            << "elsewhere/bucket/logs"
+            << ""
             << "no resource elsewhere/bucket/logs (the project elsewhere is not in the workspace)";
         QTest::newRow("unknown panel") << "demo-shop-prod/bucket/shop-backups"
                                        << "run.latency"
@@ -88,8 +90,8 @@ private Q_SLOTS:
         QFETCH(QString, panel);
         QFETCH(QString, problem);
         auto model = demo();
-        const auto result = PanelExport::run(*model, resource,
-            panel.isEmpty() ? std::nullopt : std::optional(panel), PanelExport::Format::csv);
+        const auto result = PanelExport::run(
+            *model, resource, panel.isEmpty() ? std::nullopt : std::optional(panel), PanelExport::Format::csv);
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.problems, QStringList{problem});
         QVERIFY(result.output.isEmpty());

@@ -17,8 +17,8 @@ namespace nbr::PanelExport {
 namespace {
 // Runs the event loop until `done` holds (checked whenever `model` or a load says something)
 // or the time is up.
-void waitUntil(AppModel &model, const std::vector<std::unique_ptr<PanelLoad>> &loads,
-    const std::function<bool()> &done, int limitMSecs)
+void waitUntil(AppModel &model, const std::vector<std::unique_ptr<PanelLoad>> &loads, const std::function<bool()> &done,
+    int limitMSecs)
 {
     if (done())
         return;
@@ -35,14 +35,15 @@ void waitUntil(AppModel &model, const std::vector<std::unique_ptr<PanelLoad>> &l
 }
 } // namespace
 
-Result run(AppModel &model, const QString &resourceID, const std::optional<QString> &panelID, Format format,
-    int limitMSecs)
+Result run(
+    AppModel &model, const QString &resourceID, const std::optional<QString> &panelID, Format format, int limitMSecs)
 {
     Result result;
     const QString project = resourceID.section(u'/', 0, 0);
     model.start();
     std::vector<std::unique_ptr<PanelLoad>> loads;
-    waitUntil(model, loads, [&] { return !model.discovering().contains(project); }, limitMSecs);
+    waitUntil(
+        model, loads, [&] { return !model.discovering().contains(project); }, limitMSecs);
     const auto resource = model.resource(resourceID);
     if (!resource) {
         QString line = QStringLiteral("no resource ") + resourceID;
@@ -70,9 +71,10 @@ Result run(AppModel &model, const QString &resourceID, const std::optional<QStri
     }
     for (const auto &load : loads)
         load->setActive(true);
-    waitUntil(model, loads, [&] {
-        return std::all_of(loads.cbegin(), loads.cend(), [](const auto &load) { return load->isSettled(); });
-    }, limitMSecs);
+    waitUntil(
+        model, loads,
+        [&] { return std::all_of(loads.cbegin(), loads.cend(), [](const auto &load) { return load->isSettled(); }); },
+        limitMSecs);
 
     QJsonArray panels;
     for (const auto &load : loads) {
