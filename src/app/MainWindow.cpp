@@ -108,12 +108,13 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     auto *backButton = new QToolButton(toolbar);
     backButton->setObjectName(QStringLiteral("leaveRangeButton"));
     backButton->setDefaultAction(back);
-    toolbar->insertWidget(toolbar->actions().constLast(), backButton);
-    const auto showRange = [model, compare, back, backButton] {
+    // A widget in a tool bar shows and hides through its action there.
+    auto *backPlace = toolbar->insertWidget(toolbar->actions().constLast(), backButton);
+    const auto showRange = [model, compare, back, backPlace] {
         compare->setChecked(model->comparison() != Comparison::none);
         back->setText(QStringLiteral("Back to ") + title(model->preset()));
         back->setEnabled(model->range().has_value());
-        backButton->setVisible(model->range().has_value());
+        backPlace->setVisible(model->range().has_value());
     };
     for (auto signal : {&AppModel::rangeChanged, &AppModel::presetChanged, &AppModel::comparisonChanged})
         connect(model, signal, this, showRange);

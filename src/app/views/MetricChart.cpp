@@ -147,12 +147,38 @@ QString MetricChart::axisLabelFormat() const
     return ChartMath::xFormat(m_window, QLocale());
 }
 
+QList<QPointF> MetricChart::legendPositions() const
+{
+    QList<QPointF> positions;
+    if (!showsLegend())
+        return positions;
+    const QFontMetricsF metrics(Theme::caption(this));
+    // Room for a value beside each name, as wide as the axis' largest: the entries keep their
+    // places whatever value the pointer shows.
+    const double valueRoom = 5
+        + std::max(metrics.horizontalAdvance(format(m_unit, m_yMax)), metrics.horizontalAdvance(QStringLiteral("—")));
+    double x = 0;
+    int row = 0;
+    for (const auto &series : m_series) {
+        const double entry = 11 + metrics.horizontalAdvance(series.name) + valueRoom;
+        // Entries that do not fit go on the next line.
+        if (x > 0 && x + entry > width()) {
+            ++row;
+            x = 0;
+        }
+        positions.append(QPointF(x, row * (metrics.height() + 2)));
+        x += entry + 12;
+    }
+    return positions;
+}
+
 QRectF MetricChart::legendArea() const
 {
-    if (!showsLegend())
+    const auto positions = legendPositions();
+    if (positions.isEmpty())
         return {};
     const QFontMetricsF metrics(Theme::caption(this));
-    return QRectF(0, 0, width(), metrics.height() + 4);
+    return QRectF(0, 0, width(), positions.constLast().y() + metrics.height() + 4);
 }
 
 QRectF MetricChart::plotArea() const
@@ -460,24 +486,21 @@ void MetricChart::paintEvent(QPaintEvent *)
     painter.restore();
 
     // Legend above the plot.
-    if (showsLegend()) {
-        double x = 0;
-        for (qsizetype s = 0; s < m_series.size(); ++s) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(drawnColor(s));
-            painter.drawEllipse(QPointF(x + 4, metrics.height() / 2), 4, 4);
-            painter.setPen(Theme::secondaryText(this));
-            const QString name = m_series[s].name;
-            painter.drawText(QPointF(x + 11, metrics.ascent()), name);
-            x += 11 + metrics.horizontalAdvance(name);
-            // Each series' own value beside its name: the latest, or the one at the hovered instant.
-            const QString value = m_legendValues.value(s);
-            if (!value.isEmpty()) {
-                painter.setPen(Theme::primaryText(this));
-                painter.drawText(QPointF(x + 5, metrics.ascent()), value);
-                x += 5 + metrics.horizontalAdvance(value);
-            }
-            x += 12;
+    const auto positions = legendPositions();
+    for (qsizetype s = 0; s < positions.size(); ++s) {
+        const double x = positions[s].x();
+        const double top = positions[s].y();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(drawnColor(s));
+        painter.drawEllipse(QPointF(x + 4, top + metrics.height() / 2), 4, 4);
+        painter.setPen(Theme::secondaryText(this));
+        const QString name = m_series[s].name;
+        painter.drawText(QPointF(x + 11, top + metrics.ascent()), name);
+        // Each series' own value beside its name: the latest, or the one at the hovered instant.
+        const QString value = m_legendValues.value(s);
+        if (!value.isEmpty()) {
+            painter.setPen(Theme::primaryText(this));
+            painter.drawText(QPointF(x + 16 + metrics.horizontalAdvance(name), top + metrics.ascent()), value);
         }
     }
 

@@ -91,6 +91,8 @@ private:
     double xOf(const QDateTime &date, const QRectF &plot) const;
     double yOf(double value, const QRectF &plot) const;
     QRectF legendArea() const;
+    // Where each legend entry starts; entries wrap onto further lines when the width runs out.
+    QList<QPointF> legendPositions() const;
     double valueLabelWidth() const;
     void updateValueMarks();
 
