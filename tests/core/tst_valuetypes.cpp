@@ -1,3 +1,4 @@
+#include "models/ConsoleLink.h"
 #include "models/Error.h"
 #include "models/MetricUnit.h"
 #include "models/Resource.h"
@@ -16,6 +17,7 @@
 using namespace nbr;
 
 Q_DECLARE_METATYPE(nbr::MetricUnit)
+Q_DECLARE_METATYPE(nbr::Resource)
 
 namespace {
 QDateTime at(qint64 seconds)
@@ -28,6 +30,33 @@ class TestValueTypes : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A resource's console page; names from Google's answers stay one path segment each.
+    void consoleLinks_data()
+    {
+        QTest::addColumn<Resource>("resource");
+        QTest::addColumn<QString>("url");
+        const QString p = QStringLiteral("shop-prod");
+        QTest::newRow("database") << Resource(ResourceKind::cloudSQL, p, "orders", QStringLiteral("shop-prod:orders"))
+                                  << "https://console.cloud.google.com/sql/instances/orders/overview?project=shop-prod";
+        QTest::newRow("bucket") << Resource(ResourceKind::bucket, p, "images")
+                                << "https://console.cloud.google.com/storage/browser/images?project=shop-prod";
+        QTest::newRow("api")
+            << Resource(ResourceKind::api, p, "pubsub.googleapis.com")
+            << "https://console.cloud.google.com/apis/api/pubsub.googleapis.com/metrics?project=shop-prod";
+        QTest::newRow("service: the list") << Resource(ResourceKind::cloudRun, p, "checkout")
+                                           << "https://console.cloud.google.com/run?project=shop-prod";
+        QTest::newRow("a name that would be a path") << Resource(ResourceKind::bucket, p, "../../billing?x=1#y")
+                                                     << "https://console.cloud.google.com/storage/browser/"
+                                                        "..%2F..%2Fbilling%3Fx%3D1%23y?project=shop-prod";
+    }
+
+    void consoleLinks()
+    {
+        QFETCH(Resource, resource);
+        QFETCH(QString, url);
+        QCOMPARE(consoleURL(resource).toString(QUrl::FullyEncoded), url);
+    }
+
     void resourceKindTexts()
     {
         QCOMPARE(allCases<ResourceKind>().size(), 6u);

@@ -22,7 +22,6 @@ public:
 
     const Resource &resource() const { return m_resource; }
     const QList<PanelCard *> &cards() const { return m_cards; }
-    int columnCount() const { return m_columns; }
     // "Cloud SQL database · PostgreSQL · my-project-123"
     static QString subtitle(const Resource &resource);
 

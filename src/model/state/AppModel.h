@@ -103,7 +103,6 @@ public:
     void setComparison(Comparison comparison, bool remember = true);
     // Off, or back to the comparison last chosen (the week before when none was).
     void toggleComparison();
-    bool isStarted() const { return m_started; }
     bool isSaveBlocked() const { return m_saveBlocked; }
 
     // Starts the discovery of every saved project and the 30-second clock; only the first call counts.
