@@ -116,7 +116,7 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
         if (!m_rebuilding && current && current->data(0, RowKindRole).toInt() != ResourceRow)
             QMetaObject::invokeMethod(this, &SidebarView::showSelection, Qt::QueuedConnection);
     });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+    connect(m_tree, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem *item) {
         if (item->data(0, RowKindRole).toInt() == GroupRow)
             item->setExpanded(!item->isExpanded());
     });
