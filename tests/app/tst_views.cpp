@@ -1,9 +1,12 @@
 #include "MainWindow.h"
 #include "ModelFixture.h"
 #include "loading/PanelLoad.h"
+#include "models/ConsoleLink.h"
+#include "models/SeriesExport.h"
 #include "models/WorkspaceStore.h"
 #include "net/Rfc3339.h"
 #include "templates/Templates.h"
+#include "views/CardMenu.h"
 #include "views/ContentView.h"
 #include "views/MetricChart.h"
 #include "views/NoteLabel.h"
@@ -14,6 +17,8 @@
 #include "views/Theme.h"
 #include "views/TimeControl.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -711,6 +716,33 @@ private Q_SLOTS:
         QCOMPARE(model->range(), std::nullopt);
         QCOMPARE(control->text(), title(model->preset()));
         QVERIFY(!window.findChild<QAction *>(QStringLiteral("leaveRange"))->isEnabled());
+    }
+
+    // The card's menu: its data to the clipboard as drawn (with the compared past), and the
+    // console only for a real project, opened through the model.
+    void cardMenuActions()
+    {
+        auto model = demoModel();
+        QVERIFY(model);
+        model->setComparison(Comparison::dayBefore);
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), *model->resource(*model->selection()), "run.requests"));
+        QTRY_VERIFY(card->load()->isSettled());
+        QCOMPARE(card->drawnSeries().size(), 2);
+        std::unique_ptr<QMenu> menu(CardMenu::make(card.get(), model.get(), nullptr));
+        QVERIFY(!menu->findChild<QAction *>(QStringLiteral("openConsole")));
+        menu->findChild<QAction *>(QStringLiteral("copyData"))->trigger();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, SeriesExport::csv(card->drawnSeries(), MetricUnit::perSecond));
+        QVERIFY(copied.startsWith(u"time (UTC),Requests (per second),Requests · a day ago (per second)\r\n"));
+
+        auto real = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
+        const Resource bucket(ResourceKind::bucket, QStringLiteral("shop-prod"), QStringLiteral("images"));
+        std::unique_ptr<PanelCard> realCard(shownCard(real.get(), bucket, "gcs.requests"));
+        std::unique_ptr<QMenu> realMenu(CardMenu::make(realCard.get(), real.get(), nullptr));
+        QVERIFY(!realMenu->findChild<QAction *>(QStringLiteral("copyData"))->isEnabled()); // nothing yet
+        realMenu->findChild<QAction *>(QStringLiteral("openConsole"))->trigger();
+        QTRY_COMPARE(f->openedURLs.size(), 1);
+        QCOMPARE(f->openedURLs.constFirst(), consoleURL(bucket));
     }
 
     void rangeTitles()
