@@ -233,6 +233,31 @@ private Q_SLOTS:
         QCOMPARE(third->comparison(), Comparison::dayBefore);
     }
 
+    // The model going away while a read is on its way: the answer still arrives, and is applied
+    // without touching the model.
+    void modelGoneWhileLoading()
+    {
+        f->storeSignedIn(QStringLiteral("ops@example.com"), QStringLiteral("1//r"));
+        bool answered = false;
+        f->google.setHandler([&](const RecordedRequest &request) {
+            if (request.path == "/token")
+                return FakeResponse::json({{"access_token", "ya29.t"}});
+            answered = true;
+            return FakeResponse::json({}).after(std::chrono::milliseconds(30));
+        });
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"),
+            R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
+        auto model = f->makeModel();
+        const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
+        PanelLoad load(model.get(), service, *Templates::panel(u"run.requests", service));
+        load.setActive(true);
+        QTRY_VERIFY(answered);
+        model.reset();
+        QTRY_VERIFY(load.isSettled());
+        QVERIFY(load.lastFetch());
+        QCOMPARE(load.error(), std::nullopt);
+    }
+
     // A load whose owner goes away while it runs ends quietly.
     void ownerGoneWhileLoading()
     {

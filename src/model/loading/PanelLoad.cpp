@@ -67,6 +67,8 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     m_loading = true;
     Q_EMIT changed();
     const auto source = m_model->source(m_resource.project);
+    // Worked out now: the model may be gone by the time the answer comes.
+    const bool generated = source.get() == &m_model->demo();
     const TimeWindow window = m_model->window();
     const Comparison comparison = m_model->comparison();
     const PanelTemplate panel = m_panel;
@@ -109,7 +111,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     if (result) {
         m_series = std::move(*result);
         m_error.reset();
-        m_lastFetch = Fetch{window, comparison, milliseconds, notes->pages, source.get() == &m_model->demo()};
+        m_lastFetch = Fetch{window, comparison, milliseconds, notes->pages, generated};
     } else {
         qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "failed:" << failure;
         m_error = failure;
