@@ -130,6 +130,7 @@ void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow wind
         updateValueMarks();
     m_window = std::move(window);
     m_lines.reset();
+    m_legendPositions.reset();
     update();
 }
 
@@ -149,7 +150,13 @@ QString MetricChart::axisLabelFormat() const
 
 QList<QPointF> MetricChart::legendPositions() const
 {
+    // Asked for by every layout question (the plot's top depends on it): worked out once per
+    // series, unit, width and font.
+    if (m_legendPositions && m_legendWidth == width())
+        return *m_legendPositions;
     QList<QPointF> positions;
+    m_legendWidth = width();
+    m_legendPositions = positions;
     if (!showsLegend())
         return positions;
     const QFontMetricsF metrics(Theme::caption(this));
@@ -169,6 +176,7 @@ QList<QPointF> MetricChart::legendPositions() const
         positions.append(QPointF(x, row * (metrics.height() + 2)));
         x += entry + 12;
     }
+    m_legendPositions = positions;
     return positions;
 }
 
@@ -252,6 +260,7 @@ void MetricChart::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_valueLabelWidth.reset();
         m_lines.reset();
+        m_legendPositions.reset();
     }
     QWidget::changeEvent(event);
 }

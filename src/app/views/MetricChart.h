@@ -118,6 +118,8 @@ private:
     QList<double> m_valueMarks;
     mutable std::optional<double> m_valueLabelWidth;
     mutable std::optional<Lines> m_lines;
+    mutable std::optional<QList<QPointF>> m_legendPositions;
+    mutable int m_legendWidth = -1;
     QString m_summary;
     QString m_readout;
     QStringList m_legendValues;
