@@ -51,15 +51,14 @@ int run(AppModel &model, const Options &options)
         });
     };
     QObject::connect(&model, &AppModel::discoveringChanged, &loop, check);
-    QObject::connect(window.content(), &ContentView::resourceViewShown, &loop, [&](ResourceView *view) {
+    const auto watchCards = [&](ResourceView *view) {
         for (auto *card : view->cards())
             QObject::connect(card->load(), &PanelLoad::changed, &loop, check);
         check();
-    });
-    if (auto *view = window.content()->resourceView()) {
-        for (auto *card : view->cards())
-            QObject::connect(card->load(), &PanelLoad::changed, &loop, check);
-    }
+    };
+    QObject::connect(window.content(), &ContentView::resourceViewShown, &loop, watchCards);
+    if (auto *view = window.content()->resourceView())
+        watchCards(view);
     QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
     check();
     loop.exec();

@@ -16,6 +16,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <functional>
+
 namespace nbr::CardMenu {
 
 namespace {
@@ -28,10 +30,11 @@ QString suggestedName(const PanelCard *card, const QString &extension)
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + name;
 }
 
-void saveText(QWidget *parent, const QString &path, const QByteArray &bytes)
+// Writes the file whole or not at all; a failure is said in a message box.
+void saveAs(QWidget *parent, const QString &path, const std::function<bool(QSaveFile &)> &write)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && write(file) && file.commit())
         return;
     QMessageBox::warning(parent, QStringLiteral("Could Not Save"),
         QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
@@ -61,7 +64,9 @@ QMenu *make(PanelCard *card, AppModel *model, QWidget *parent)
         const QString path = QFileDialog::getSaveFileName(target->window(), QStringLiteral("Save Data as CSV"),
             suggestedName(target, QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
         if (!path.isEmpty() && target)
-            saveText(target->window(), path, SeriesExport::csv(target->drawnSeries(), target->panel().unit).toUtf8());
+            saveAs(target->window(), path,
+                [bytes = SeriesExport::csv(target->drawnSeries(), target->panel().unit).toUtf8()](
+                    QSaveFile &file) { return file.write(bytes) == bytes.size(); });
     });
     auto *savePNG = menu->addAction(QStringLiteral("Save chart as PNG…"));
     savePNG->setObjectName(QStringLiteral("savePNG"));
@@ -73,10 +78,7 @@ QMenu *make(PanelCard *card, AppModel *model, QWidget *parent)
         if (path.isEmpty() || !target)
             return;
         // The card as drawn, at the screen's scale.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !target->grab().save(&file, "PNG") || !file.commit())
-            QMessageBox::warning(target->window(), QStringLiteral("Could Not Save"),
-                QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+        saveAs(target->window(), path, [image = target->grab()](QSaveFile &file) { return image.save(&file, "PNG"); });
     });
     menu->addSeparator();
     auto *query = menu->addAction(QStringLiteral("Show query"));

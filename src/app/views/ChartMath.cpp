@@ -271,4 +271,16 @@ QList<std::pair<QPointF, QPointF>> monotoneControls(const QList<QPointF> &p)
     return controls;
 }
 
+QString stepText(int seconds)
+{
+    if (seconds % 86'400 == 0)
+        return QString::number(seconds / 86'400)
+            + (seconds == 86'400 ? QStringLiteral(" day") : QStringLiteral(" days"));
+    if (seconds % 3600 == 0)
+        return QString::number(seconds / 3600) + QStringLiteral(" h");
+    if (seconds % 60 == 0)
+        return QString::number(seconds / 60) + QStringLiteral(" min");
+    return QString::number(seconds) + QStringLiteral(" s");
+}
+
 } // namespace nbr::ChartMath

@@ -37,5 +37,7 @@ QList<QPointF> reduceToColumns(const QList<QPointF> &points, double originX);
 // Cubic segments through every point that never overshoot between two points (Fritsch–Carlson):
 // for each segment i, the two control points between points[i] and points[i + 1].
 QList<std::pair<QPointF, QPointF>> monotoneControls(const QList<QPointF> &points);
+// An alignment step in words: "1 min", "5 min", "6 h", "1 day" (seconds when nothing rounder fits).
+QString stepText(int seconds);
 
 } // namespace nbr::ChartMath

@@ -152,12 +152,7 @@ void PanelCard::leaveEvent(QEvent *event)
 
 QString PanelCard::stepCaption(int seconds)
 {
-    if (seconds >= 86'400 && seconds % 86'400 == 0)
-        return seconds == 86'400 ? QStringLiteral("1 day steps")
-                                 : QString::number(seconds / 86'400) + QStringLiteral(" day steps");
-    if (seconds >= 3600 && seconds % 3600 == 0)
-        return QString::number(seconds / 3600) + QStringLiteral(" h steps");
-    return QString::number(std::max(1, seconds / 60)) + QStringLiteral(" min steps");
+    return ChartMath::stepText(seconds) + QStringLiteral(" steps");
 }
 
 void PanelCard::paintEvent(QPaintEvent *)
@@ -254,7 +249,7 @@ void PanelCard::refresh()
         time = stepCaption(step);
         timeTip = QStringLiteral("Each point stands for %1 of data, aligned by the source; another tool "
                                  "aligning differently shows other numbers.")
-                      .arg(stepCaption(step).chopped(6));
+                      .arg(ChartMath::stepText(step));
         if (m_load->pastError()) {
             time += QStringLiteral(" · the past could not be read");
             timeTip = *m_load->pastError();

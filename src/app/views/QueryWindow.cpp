@@ -2,7 +2,7 @@
 
 #include "loading/PanelLoad.h"
 #include "sources/GoogleMonitoringSource.h"
-#include "views/Theme.h"
+#include "views/ChartMath.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -20,17 +20,6 @@ QString utc(const QDateTime &date)
     return date.toUTC().toString(Qt::ISODate);
 }
 
-QString stepText(int seconds)
-{
-    if (seconds % 86'400 == 0)
-        return QString::number(seconds / 86'400)
-            + (seconds == 86'400 ? QStringLiteral(" day") : QStringLiteral(" days"));
-    if (seconds % 3600 == 0)
-        return QString::number(seconds / 3600) + QStringLiteral(" h");
-    if (seconds % 60 == 0)
-        return QString::number(seconds / 60) + QStringLiteral(" min");
-    return QString::number(seconds) + QStringLiteral(" s");
-}
 } // namespace
 
 QString QueryWindow::describe(const PanelLoad &load)
@@ -47,8 +36,8 @@ QString QueryWindow::describe(const PanelLoad &load)
     const int step = fetch->window.alignmentSeconds();
     lines.append(
         QStringLiteral("Window (UTC): ") + utc(fetch->window.start) + QStringLiteral(" – ") + utc(fetch->window.end));
-    lines.append(
-        QStringLiteral("Alignment period: ") + QString::number(step) + QStringLiteral("s (") + stepText(step) + u')');
+    lines.append(QStringLiteral("Alignment period: ") + QString::number(step) + QStringLiteral("s (")
+        + ChartMath::stepText(step) + u')');
     if (fetch->comparison != Comparison::none)
         lines.append(QStringLiteral("Compared with: ") + title(fetch->comparison).toLower() + QStringLiteral(", ")
             + utc(pastWindow(fetch->window, fetch->comparison).start) + QStringLiteral(" – ")

@@ -138,16 +138,8 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
     if (co_await finishWithin(reply.get(), limits) == ReplyEnd::tooLarge)
         throw AuthError::badResponse(QStringLiteral("answer too large"));
-    int status = 0;
-    try {
-        status = httpStatus(*reply);
-    } catch (const Error &error) {
-        qCDebug(lcAuth).noquote() << requestLine("POST", m_tokenEndpoint) << "failed after" << elapsed.elapsed()
-                                  << "ms:" << error.description();
-        throw;
-    }
     // The body and the answer carry the secret, codes and tokens: only the outcome is written.
-    qCDebug(lcAuth).noquote() << requestLine("POST", m_tokenEndpoint) << status << "in" << elapsed.elapsed() << "ms";
+    const int status = loggedHttpStatus(*reply, lcAuth(), elapsed.elapsed());
     QJsonParseError parseError;
     const auto document = QJsonDocument::fromJson(reply->readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError)

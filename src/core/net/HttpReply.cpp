@@ -61,4 +61,18 @@ QString requestLine(const QByteArray &method, const QUrl &url)
     return QString::fromLatin1(method) + u' ' + url.host() + url.path();
 }
 
+int loggedHttpStatus(const QNetworkReply &reply, const QLoggingCategory &log, qint64 milliseconds, const QString &note)
+{
+    const QString line
+        = requestLine(reply.operation() == QNetworkAccessManager::PostOperation ? "POST" : "GET", reply.url());
+    try {
+        const int status = httpStatus(reply);
+        qCDebug(log).noquote() << line << status << "in" << milliseconds << "ms" << note;
+        return status;
+    } catch (const Error &error) {
+        qCDebug(log).noquote() << line << "failed after" << milliseconds << "ms:" << error.description();
+        throw;
+    }
+}
+
 } // namespace nbr

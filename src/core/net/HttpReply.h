@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QLoggingCategory>
 #include <QNetworkReply>
 
 #include <chrono>
@@ -39,5 +40,10 @@ int httpStatus(const QNetworkReply &reply);
 // "GET host/path" for the logs: never the query, which carries the user's filters and page tokens,
 // and never a header, which carries the token.
 QString requestLine(const QByteArray &method, const QUrl &url);
+
+// httpStatus, with one debug line in `log` either way: the request line, the status (or the
+// failure) and the time it took, then `note`.
+int loggedHttpStatus(
+    const QNetworkReply &reply, const QLoggingCategory &log, qint64 milliseconds, const QString &note = {});
 
 } // namespace nbr

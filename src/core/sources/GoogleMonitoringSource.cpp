@@ -230,16 +230,8 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         throw MonitoringError::badResponse();
     }
 
-    int status = 0;
-    try {
-        status = httpStatus(*reply);
-    } catch (const Error &error) {
-        qCDebug(lcMonitoring).noquote() << requestLine("GET", url) << "failed after" << elapsed.elapsed()
-                                        << "ms:" << error.description();
-        throw;
-    }
-    qCDebug(lcMonitoring).noquote() << requestLine("GET", url) << status << "in" << elapsed.elapsed() << "ms"
-                                    << (m_userProject ? "(billed to the project)" : "");
+    const int status = loggedHttpStatus(*reply, lcMonitoring(), elapsed.elapsed(),
+        m_userProject ? QStringLiteral("(billed to the project)") : QString());
     const QByteArray body = reply->readAll();
     reply.reset();
     QJsonDocument document;
