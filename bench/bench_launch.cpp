@@ -3,22 +3,16 @@
 // as a report job starts it (--snapshot), with and without the session the previous launch
 // kept. "Loaded" is when the last of the cards' reads is answered. Prints medians of 5 runs.
 // Needs a Secret Service: run it as scripts/with-keyring build/default/bench/bench_launch.
+#include "AppHome.h"
 #include "AwaitTask.h"
 #include "BuildConfig.h"
 #include "FakeGoogle.h"
-#include "TempFolder.h"
 #include "auth/Keychain.h"
-#include "models/SessionCache.h"
-#include "models/WorkspaceStore.h"
-#include "net/Rfc3339.h"
 #include "state/AppModel.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QProcess>
-#include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,35 +27,16 @@ const QString clientID = QStringLiteral("bench.apps.googleusercontent.com");
 const QString clientSecret = QStringLiteral("GOCSPX-bench");
 const QString refreshToken = QStringLiteral("1//bench-refresh");
 
-FakeResponse monitoring(const RecordedRequest &request)
-{
-    if (request.queryValue("view") == u"HEADERS") {
-        if (!request.queryValue("filter").contains(u"run.googleapis.com"))
-            return FakeResponse::json({});
-        const QJsonObject series{{"resource", QJsonObject{{"labels", QJsonObject{{"service_name", "checkout"}}}}}};
-        return FakeResponse::json({{"timeSeries", QJsonArray{series}}});
-    }
-    const auto at = Rfc3339::formatSeconds(QDateTime::currentDateTimeUtc().addSecs(-300));
-    const QJsonObject point{{"interval", QJsonObject{{"endTime", at}}}, {"value", QJsonObject{{"doubleValue", 12.5}}}};
-    return FakeResponse::json({{"timeSeries", QJsonArray{QJsonObject{{"points", QJsonArray{point}}}}}});
-}
-
 // One launch: milliseconds from start to the last card read answered, and to exit.
-std::pair<double, double> launchOnce(const TempFolder &home, std::chrono::milliseconds latency, bool keptSession)
+std::pair<double, double> launchOnce(const AppHome &home, std::chrono::milliseconds latency, bool keptSession)
 {
-    const QString sessionPath = home.path(QStringLiteral("cache/Nimbrel/session.json"));
-    QFile::remove(sessionPath);
-    if (keptSession) {
-        SessionCache kept;
-        kept.projects.insert(QStringLiteral("shop-prod"),
-            {account, {Resource(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"))}});
-        kept.selection = QStringLiteral("shop-prod/cloudRun/checkout");
-        kept.save(sessionPath);
-    }
+    QFile::remove(home.path(QStringLiteral("cache/Nimbrel/session.json")));
+    if (keptSession)
+        home.keepSession(account);
     FakeGoogle google;
     google.oauth().registerClient(clientID, clientSecret);
     google.oauth().issueRefreshToken(refreshToken, account);
-    google.setHandler(monitoring);
+    google.setHandler(AppHome::shopProd);
     google.setLatency(latency);
     QElapsedTimer clock;
     double lastCardRead = 0;
@@ -70,18 +45,8 @@ std::pair<double, double> launchOnce(const TempFolder &home, std::chrono::millis
             lastCardRead = double(clock.nsecsElapsed()) / 1e6 + double(latency.count());
     });
 
-    auto env = QProcessEnvironment::systemEnvironment();
-    for (const char *folder : {"data", "config", "cache", "runtime"})
-        env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(folder).toUpper()),
-            home.path(QString::fromLatin1(folder)));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("NBR_MONITORING_URL"), google.url().toString());
-    auto token = google.url();
-    token.setPath(QStringLiteral("/token"));
-    env.insert(QStringLiteral("NBR_OAUTH_TOKEN_URL"), token.toString());
     QProcess app;
-    app.setProcessEnvironment(env);
+    app.setProcessEnvironment(home.environment(QProcessEnvironment::systemEnvironment(), google.url()));
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     clock.start();
     app.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/nimbrel"),
@@ -108,18 +73,8 @@ double median(QList<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TempFolder home;
-    for (const char *folder : {"data", "config", "cache", "runtime"})
-        QDir().mkpath(home.path(QString::fromLatin1(folder)));
-    QFile::setPermissions(
-        home.path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSettings settings(home.path(QStringLiteral("config/Nimbrel/Nimbrel.conf")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("oauthClientID"), clientID);
-    settings.setValue(QStringLiteral("accounts"), QStringList{account});
-    settings.sync();
-    Workspace workspace;
-    workspace.projects.append(ProjectEntry(QStringLiteral("shop-prod"), account));
-    WorkspaceStore::save(workspace, home.path(QStringLiteral("data/Nimbrel/workspace.json")));
+    const AppHome home;
+    home.leaveSavedState(clientID, account);
     const Keychain keychain(QString::fromLatin1(BuildConfig::appID) + QStringLiteral(".google"));
     awaitTask(keychain.set(clientSecret, AppModel::clientSecretAccount));
     awaitTask(keychain.set(refreshToken, account));

@@ -2,17 +2,12 @@
 // in a keyring session and XDG folders of its own, against the fake Google: what a previous run
 // left behind (settings, keychain items, a workspace with a real project) must be enough for the
 // first launch to read its charts.
+#include "AppHome.h"
 #include "FakeGoogle.h"
-#include "TempFolder.h"
 #include "models/SessionCache.h"
-#include "models/Workspace.h"
-#include "models/WorkspaceStore.h"
-#include "net/Rfc3339.h"
 
 #include <QImage>
-#include <QJsonArray>
 #include <QProcess>
-#include <QSettings>
 #include <QSysInfo>
 #include <QTest>
 
@@ -26,22 +21,6 @@ const QString clientSecret = QStringLiteral("GOCSPX-launch-secret");
 const QString refreshToken = QStringLiteral("1//launch-refresh");
 const QString keychainService = QStringLiteral("dev.nimbrel.Nimbrel.google");
 
-// Cloud Monitoring of one project with one Cloud Run service that has a point five minutes ago.
-FakeResponse monitoring(const RecordedRequest &request)
-{
-    if (!request.path.startsWith("/v3/projects/shop-prod/timeSeries"))
-        return FakeResponse::googleError(404, QStringLiteral("Requested entity was not found."));
-    if (request.queryValue("view") == u"HEADERS") {
-        if (!request.queryValue("filter").contains(u"run.googleapis.com"))
-            return FakeResponse::json({});
-        const QJsonObject series{{"resource", QJsonObject{{"labels", QJsonObject{{"service_name", "checkout"}}}}}};
-        return FakeResponse::json({{"timeSeries", QJsonArray{series}}});
-    }
-    const auto at = Rfc3339::formatSeconds(QDateTime::currentDateTimeUtc().addSecs(-300));
-    const QJsonObject point{{"interval", QJsonObject{{"endTime", at}}}, {"value", QJsonObject{{"doubleValue", 12.5}}}};
-    return FakeResponse::json({{"timeSeries", QJsonArray{QJsonObject{{"points", QJsonArray{point}}}}}});
-}
-
 struct Run {
     int exitCode = -1;
     QByteArray out;
@@ -53,7 +32,7 @@ class TestLaunch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempFolder> m_home;
+    std::unique_ptr<AppHome> m_home;
     std::unique_ptr<FakeGoogle> m_google;
 
     QString home(const QString &path) const { return m_home->path(path); }
@@ -64,17 +43,7 @@ class TestLaunch : public QObject
         for (const char *name : {"GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK", "DBUS_SESSION_BUS_ADDRESS",
                  "NBR_IN_KEYRING_SESSION", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QString::fromLatin1(name));
-        env.insert("HOME", home("home"));
-        env.insert("XDG_DATA_HOME", home("data"));
-        env.insert("XDG_CONFIG_HOME", home("config"));
-        env.insert("XDG_CACHE_HOME", home("cache"));
-        env.insert("XDG_RUNTIME_DIR", home("runtime"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        const QUrl base = m_google->url();
-        env.insert("NBR_MONITORING_URL", base.toString());
-        env.insert("NBR_OAUTH_TOKEN_URL", base.toString() + QStringLiteral("/token"));
-        env.insert("NBR_OAUTH_AUTH_URL", base.toString() + QStringLiteral("/o/oauth2/v2/auth"));
-        return env;
+        return m_home->environment(env, m_google->url());
     }
 
     // Runs the app with `arguments`, after storing `secrets` (account → value) in a fresh
@@ -134,16 +103,7 @@ class TestLaunch : public QObject
 
     // What a previous run leaves: the client ID and the account in the settings, a workspace
     // with a real project read by that account.
-    void leaveSavedState()
-    {
-        QSettings settings(home("config/Nimbrel/Nimbrel.conf"), QSettings::IniFormat);
-        settings.setValue("oauthClientID", clientID);
-        settings.setValue("accounts", QStringList{account});
-        settings.sync();
-        Workspace workspace;
-        workspace.projects.append(ProjectEntry(QStringLiteral("shop-prod"), account));
-        WorkspaceStore::save(workspace, home("data/Nimbrel/workspace.json"));
-    }
+    void leaveSavedState() { m_home->leaveSavedState(clientID, account); }
 
     QList<RecordedRequest> requestsTo(const QByteArray &prefix) const
     {
@@ -157,15 +117,11 @@ class TestLaunch : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TempFolder>();
-        for (const char *folder : {"home", "data", "config", "cache", "runtime"})
-            QVERIFY(QDir().mkpath(home(QString::fromLatin1(folder))));
-        QFile::setPermissions(
-            home("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_home = std::make_unique<AppHome>();
         m_google = std::make_unique<FakeGoogle>();
         m_google->oauth().registerClient(clientID, clientSecret);
         m_google->oauth().issueRefreshToken(refreshToken, account);
-        m_google->setHandler(monitoring);
+        m_google->setHandler(AppHome::shopProd);
     }
 
     void cleanup()
@@ -209,13 +165,9 @@ private Q_SLOTS:
     void keptSessionLoadsChartsAtOnce()
     {
         leaveSavedState();
-        SessionCache kept;
-        kept.projects.insert(QStringLiteral("shop-prod"),
-            {account, {Resource(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"))}});
-        kept.selection = QStringLiteral("shop-prod/cloudRun/checkout");
-        kept.save(home("cache/Nimbrel/session.json"));
+        const SessionCache kept = m_home->keepSession(account);
         m_google->setHandler([](const RecordedRequest &request) {
-            const auto answer = monitoring(request);
+            const auto answer = AppHome::shopProd(request);
             return request.queryValue("view") == u"HEADERS" ? answer.after(std::chrono::milliseconds(150)) : answer;
         });
         const auto run = launch({"--snapshot", home("out.png")},
