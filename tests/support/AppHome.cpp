@@ -67,8 +67,8 @@ FakeResponse AppHome::shopProd(const RecordedRequest &request)
     const auto at = Rfc3339::formatSeconds(QDateTime::currentDateTimeUtc().addSecs(-300));
     const QJsonObject point{{QStringLiteral("interval"), QJsonObject{{QStringLiteral("endTime"), at}}},
         {QStringLiteral("value"), QJsonObject{{QStringLiteral("doubleValue"), 12.5}}}};
-    return FakeResponse::json({{QStringLiteral("timeSeries"),
-        QJsonArray{QJsonObject{{QStringLiteral("points"), QJsonArray{point}}}}}});
+    return FakeResponse::json(
+        {{QStringLiteral("timeSeries"), QJsonArray{QJsonObject{{QStringLiteral("points"), QJsonArray{point}}}}}});
 }
 
 } // namespace nbr::test
