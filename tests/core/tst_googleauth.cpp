@@ -308,6 +308,72 @@ private Q_SLOTS:
         QCOMPARE(m_google->requests().size(), 2);
     }
 
+    // Every card and probe asks for a token at once when none is cached: one refresh goes to
+    // Google per account, and every caller gets its outcome, the token or the same error.
+    void concurrentCallersShareOneRefresh_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("outcome"); // the token, or the error's description
+        QTest::newRow("granted") << FakeResponse::json({{"access_token", "ya29.shared"}, {"expires_in", 3599}})
+                                 << "ya29.shared";
+        QTest::newRow("refused") << FakeResponse::json({{"error", "invalid_client"}, {"error_description", "Nope."}},
+            401) << "Google did not allow the sign-in: Nope.";
+        QTest::newRow("revoked") << FakeResponse::json({{"error", "invalid_grant"}}, 400)
+                                 << "ops@example.com is not signed in. Sign in again in Settings.";
+        QTest::newRow("slow server error")
+            << FakeResponse::html(502, "<html>bad gateway</html>").after(std::chrono::milliseconds(300))
+            << "Google's answer could not be read: illegal value";
+    }
+
+    void concurrentCallersShareOneRefresh()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, outcome);
+        awaitTask(m_keychain->set(QStringLiteral("1//stored"), account));
+        m_google->setLatency(std::chrono::milliseconds(100));
+        m_google->setHandler([answer](const RecordedRequest &) { return answer; });
+        std::vector<QCoro::Task<QString>> calls;
+        for (int i = 0; i < 6; ++i)
+            calls.push_back(m_auth->accessToken(account, client));
+        for (auto &call : calls) {
+            try {
+                QCOMPARE(awaitTask(std::move(call)), outcome);
+            } catch (const Error &error) {
+                QCOMPARE(error.description(), outcome);
+            }
+        }
+        QCOMPARE(m_google->requests().size(), 1);
+        // Once it has ended, the next caller without a good token asks Google again (a refused
+        // refresh is tried anew; a revoked grant is already forgotten and sends nothing).
+        m_now = m_now.addSecs(3600);
+        try {
+            awaitTask(m_auth->accessToken(account, client));
+        } catch (const Error &) {
+        }
+        QCOMPARE(m_google->requests().size(), QTest::currentDataTag() == QByteArray("revoked") ? 1 : 2);
+    }
+
+    // Accounts do not wait for each other.
+    void eachAccountRefreshesOnItsOwn()
+    {
+        const QString other = QStringLiteral("sre@example.com");
+        awaitTask(m_keychain->set(QStringLiteral("1//a"), account));
+        awaitTask(m_keychain->set(QStringLiteral("1//b"), other));
+        m_google->setLatency(std::chrono::milliseconds(100));
+        m_google->setHandler([](const RecordedRequest &request) {
+            const QString token = QStringLiteral("ya29.") + formOf(request).value("refresh_token");
+            return FakeResponse::json({{"access_token", token}});
+        });
+        auto first = m_auth->accessToken(account, client);
+        auto second = m_auth->accessToken(other, client);
+        auto third = m_auth->accessToken(account, client);
+        QCOMPARE(awaitTask(std::move(first)), QStringLiteral("ya29.1//a"));
+        QCOMPARE(awaitTask(std::move(second)), QStringLiteral("ya29.1//b"));
+        QCOMPARE(awaitTask(std::move(third)), QStringLiteral("ya29.1//a"));
+        QCOMPARE(m_google->requests().size(), 2);
+        awaitTask(m_keychain->remove(other));
+    }
+
     void revokedGrantIsForgotten()
     {
         awaitTask(m_keychain->set(QStringLiteral("1//old"), account));

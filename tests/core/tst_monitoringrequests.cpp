@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "FakeGoogle.h"
+#include "net/BodyBudget.h"
 #include "net/Endpoints.h"
 #include "net/NetworkError.h"
 #include "sources/GoogleMonitoringSource.h"
@@ -362,6 +363,37 @@ private Q_SLOTS:
         QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
         // Read up to the cap and a little beyond, never the stream's whole length.
         QVERIFY2(m_google->streamedBytes() < 16 * 1024 * 1024, qPrintable(QString::number(m_google->streamedBytes())));
+    }
+
+    // Every body on its way shares one budget: an answer that would pass it is given up as
+    // unreadable while another holds most of it, and what a request held is given back when it ends.
+    void answersShareOneBudget()
+    {
+        auto &budget = BodyBudget::process();
+        budget.setLimit(1536 * 1024);
+        const auto restore = qScopeGuard([&budget] { budget.setLimit(BodyBudget::defaultLimit); });
+        auto page = pointsPage({{"2024-05-01T11:59:00Z", 300}});
+        page.insert("filler", QString(1024 * 1024, u'x'));
+        const auto megabyte = FakeResponse::json(page);
+        m_google->enqueue(megabyte.stallAfter(megabyte.body.size() - 10));
+        m_google->enqueue(megabyte);
+        m_google->enqueue(megabyte);
+        auto limited = source();
+        limited->setLimits({std::chrono::milliseconds(1500), 4 * 1024 * 1024});
+
+        auto stalled = limited->getAll(m_google->url(), 1);
+        QTRY_VERIFY(budget.held() > 1024 * 1024);
+        try {
+            awaitTask(limited->getAll(m_google->url(), 1));
+            QFAIL("no error");
+        } catch (const Error &error) {
+            QCOMPARE(error.description(), QStringLiteral("Google sent a response the app could not read."));
+        }
+        QVERIFY_THROWS_EXCEPTION(NetworkError, awaitTask(std::move(stalled)));
+        QCOMPARE(budget.held(), 0);
+        QCOMPARE(
+            awaitTask(limited->getAll(m_google->url(), 1)).constFirst().value("filler").toString().size(), 1024 * 1024);
+        QCOMPARE(budget.held(), 0);
     }
 
     // A server that hands out the same page token again would have the same page read twice.

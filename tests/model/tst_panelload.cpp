@@ -100,6 +100,77 @@ private Q_SLOTS:
         QCOMPARE(load->key().section(u'|', 2, 2), QString::number(f->now.addSecs(-86400).toSecsSinceEpoch() / 30));
     }
 
+    // An answer slower than the slide is still drawn: the slide leaves the read on its way and
+    // the slide after the answer asks for the new window. Anything that changes what is asked
+    // (the preset, a zoomed range, the comparison) cancels it at once.
+    void slideKeepsTheAnswerOnItsWay_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the window slides") << "slide" << true;
+        QTest::newRow("a preset is chosen") << "preset" << false;
+        QTest::newRow("a range is zoomed into") << "range" << false;
+        QTest::newRow("a comparison is turned on") << "comparison" << false;
+    }
+
+    void slideKeepsTheAnswerOnItsWay()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        f->storeSignedIn(QStringLiteral("ops@example.com"), QStringLiteral("1//r"));
+        f->google.setHandler([](const RecordedRequest &request) {
+            const auto end = QDateTime::fromString(request.queryValue("interval.endTime"), Qt::ISODate);
+            const QJsonObject point{{"interval", QJsonObject{{"endTime", end.addSecs(-60).toString(Qt::ISODate)}}},
+                {"value", QJsonObject{{"doubleValue", 2.0}}}};
+            return FakeResponse::json({{"timeSeries", QJsonArray{QJsonObject{{"points", QJsonArray{point}}}}}})
+                .after(std::chrono::milliseconds(400));
+        });
+        f->folder.write(QStringLiteral("Nimbrel/workspace.json"),
+            R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
+        auto model = f->makeModel();
+        const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
+        PanelLoad load(model.get(), service, *Templates::panel(u"run.requests", service));
+        const auto reads = [&] {
+            return std::count_if(f->google.requests().cbegin(), f->google.requests().cend(),
+                [](const RecordedRequest &request) { return request.path.startsWith("/v3/"); });
+        };
+        QSignalSpy finished(&load, &PanelLoad::finished);
+        load.setActive(true);
+        QTRY_COMPARE(reads(), 1); // on its way
+        const TimeWindow asked = model->window();
+
+        f->now = f->now.addSecs(30);
+        if (change == u"slide")
+            model->tick();
+        else if (change == u"preset")
+            model->setPreset(WindowPreset::day1);
+        else if (change == u"range")
+            model->setRange(TimeWindow{asked.start, asked.start.addSecs(3600)});
+        else
+            model->setComparison(Comparison::dayBefore, false);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(load.error(), std::nullopt);
+        QVERIFY(load.hasPoints());
+        if (kept) {
+            QCOMPARE(load.loadsStarted(), 1);
+            QCOMPARE(load.lastFetch()->window, asked);
+            QCOMPARE(reads(), 1);
+            // The next slide fetches the window as it is now.
+            f->now = f->now.addSecs(30);
+            model->tick();
+            QCOMPARE(load.loadsStarted(), 2);
+            QVERIFY(finished.wait(5000));
+        } else {
+            QCOMPARE(load.loadsStarted(), 2);
+        }
+        // What is shown belongs to the window as it is now, never to one asked before it.
+        QCOMPARE(load.lastFetch()->window, model->window());
+        QCOMPARE(load.lastFetch()->comparison, model->comparison());
+        QTest::qWait(500); // any answer still on its way has come by now
+        QCOMPARE(load.lastFetch()->window, model->window());
+    }
+
     // An error replaces the series; the next good answer replaces the error.
     void errorsAndRecovery()
     {

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "auth/AuthError.h"
 #include "auth/LoopbackServer.h"
+#include "auth/PendingRefresh.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "net/NetworkError.h"
@@ -135,13 +136,14 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
     QElapsedTimer elapsed;
     elapsed.start();
     ReplyPtr reply(m_session->post(request, body));
+    const ReplyBody answer = co_await readWithin(reply.get(), limits);
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
-    if (co_await finishWithin(reply.get(), limits) == ReplyEnd::tooLarge)
+    if (answer.end == ReplyEnd::tooLarge)
         throw AuthError::badResponse(QStringLiteral("answer too large"));
     // The body and the answer carry the secret, codes and tokens: only the outcome is written.
     const int status = loggedHttpStatus(*reply, lcAuth(), elapsed.elapsed());
     QJsonParseError parseError;
-    const auto document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const auto document = QJsonDocument::fromJson(answer.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         throw AuthError::badResponse(parseError.errorString());
     if (!document.isObject())
@@ -219,7 +221,36 @@ QCoro::Task<QString> GoogleAuth::accessToken(QString account, OAuthClient client
     const auto cached = m_cache.constFind(account);
     if (cached != m_cache.cend() && cached->expires > m_clock.now())
         co_return cached->token;
+    // At start-up every card and every discovery probe of every project asks at once; Google
+    // rate-limits its token endpoint, so they all wait for one refresh and share what it brings.
+    const std::shared_ptr<PendingRefresh> running = m_refreshing.value(account);
+    if (running) {
+        const QString shared = co_await running->outcome();
+        co_return shared;
+    }
+    const auto pending = std::make_shared<PendingRefresh>();
+    m_refreshing.insert(account, pending);
+    std::optional<QString> token;
+    std::exception_ptr failure;
+    try {
+        token = co_await refresh(account, client);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Gone first, so a request that the outcome wakes and that asks again finds the cache (or,
+    // after a failure, starts a fresh attempt) instead of this finished refresh.
+    if (m_refreshing.value(account) == pending)
+        m_refreshing.remove(account);
+    if (token)
+        pending->succeed(*token);
+    else
+        pending->fail(failure);
+    const QString outcome = co_await pending->outcome();
+    co_return outcome;
+}
 
+QCoro::Task<QString> GoogleAuth::refresh(QString account, OAuthClient client)
+{
     // A secret store that does not answer is reported as such, not as a signed-out account.
     const std::optional<QString> refreshToken = co_await m_keychain.read(account);
     if (!refreshToken)

@@ -22,6 +22,7 @@ class QNetworkAccessManager;
 namespace nbr {
 
 class AuthError;
+class PendingRefresh;
 
 // Google sign-in for an installed app (authorization code, loopback redirect, PKCE) and the
 // tokens of every signed-in account: refresh tokens in the keychain, access tokens in memory.
@@ -43,12 +44,14 @@ public:
     // Runs the browser sign-in and returns the account (the ID token's e-mail address). openURL
     // must return at once.
     QCoro::Task<QString> signIn(OAuthClient client, std::function<void(const QUrl &)> openURL, CancelToken cancel = {});
+    // The cached access token, or one fresh from Google. While a refresh of the account is on its
+    // way, every caller waits for it and shares its outcome.
     QCoro::Task<QString> accessToken(QString account, OAuthClient client);
     // Forgets the account here and in the keychain; tells Google nothing.
     QCoro::Task<void> signOut(QString account);
 
     const Keychain &keychain() const { return m_keychain; }
-    // Token requests get 60 s from sending and 64 MB; tests shorten both.
+    // Token requests get 60 s from sending and the usual cap on the body; tests shorten both.
     ReplyLimits limits;
     // Five minutes for the user to finish in the browser.
     std::chrono::milliseconds redirectTimeout = std::chrono::minutes(5);
@@ -66,6 +69,8 @@ private:
         QJsonObject json;
     };
     QCoro::Task<TokenAnswer> postRaw(QByteArray body);
+    // Trades the stored refresh token for an access token and caches it.
+    QCoro::Task<QString> refresh(QString account, OAuthClient client);
     QCoro::Task<QString> exchange(OAuthClient client, QString code, QString verifier, QString redirect);
     void cacheToken(const QString &account, const QString &token, const QJsonObject &answer);
 
@@ -75,6 +80,8 @@ private:
     QUrl m_authorizationEndpoint;
     Clock m_clock;
     QHash<QString, Access> m_cache;
+    // The refresh on its way, per account.
+    QHash<QString, std::shared_ptr<PendingRefresh>> m_refreshing;
 };
 
 } // namespace nbr

@@ -221,10 +221,10 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
             reply->abort();
     });
-    const ReplyEnd end = co_await finishWithin(reply.get(), m_limits);
+    ReplyBody answer = co_await readWithin(reply.get(), m_limits);
     cancel.throwIfCancelled();
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
-    if (end == ReplyEnd::tooLarge) {
+    if (answer.end == ReplyEnd::tooLarge) {
         qCWarning(lcMonitoring).noquote()
             << requestLine("GET", url) << "answer larger than" << m_limits.maxBodyBytes << "bytes; abandoned";
         throw MonitoringError::badResponse();
@@ -232,7 +232,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
 
     const int status = loggedHttpStatus(*reply, lcMonitoring(), elapsed.elapsed(),
         m_userProject ? QStringLiteral("(billed to the project)") : QString());
-    const QByteArray body = reply->readAll();
+    const QByteArray body = std::move(answer.bytes);
     reply.reset();
     QJsonDocument document;
     // (No co_await inside a conditional expression: GCC 12 miscompiles the temporaries.)

@@ -50,7 +50,7 @@ public:
 
     const std::optional<QString> &userProject() const { return m_userProject; }
 
-    // Google's answers get 60 s from sending and 64 MB; tests shorten both.
+    // Google's answers get 60 s from sending and the usual cap on the body; tests shorten both.
     void setLimits(ReplyLimits limits) { m_limits = limits; }
     void setTimeout(std::chrono::milliseconds timeout) { m_limits.deadline = timeout; }
 

@@ -25,6 +25,18 @@ PanelLoad::~PanelLoad()
     m_running.cancel();
 }
 
+QString PanelLoad::query() const
+{
+    if (!m_model)
+        return {};
+    const auto range = m_model->range();
+    QString span = QStringLiteral("preset ") + rawValue(m_model->preset());
+    if (range)
+        span = QStringLiteral("range ") + QString::number(range->start.toSecsSinceEpoch()) + u'-'
+            + QString::number(range->end.toSecsSinceEpoch());
+    return m_resource.id() + u'|' + m_panel.id + u'|' + span + u'|' + rawValue(m_model->comparison());
+}
+
 QString PanelLoad::key() const
 {
     if (!m_model)
@@ -54,7 +66,13 @@ void PanelLoad::reloadIfKeyChanged()
     const QString current = key();
     if (current == m_loadedKey)
         return;
+    // The window slid while an answer is still on its way: that answer is drawn when it comes,
+    // and the slide after it asks for the new window. Cancelling it would throw away every answer
+    // slower than the slide (a large project, a long range), and the card would never show one.
+    if (m_inFlight && query() == m_loadedQuery)
+        return;
     m_loadedKey = current;
+    m_loadedQuery = query();
     m_running.cancel();
     m_running = CancelToken::make();
     run(m_running);
@@ -65,6 +83,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     QPointer<PanelLoad> self(this);
     ++m_loadsStarted;
     m_loading = true;
+    m_inFlight = true;
     Q_EMIT changed();
     const auto source = m_model->source(m_resource.project);
     // Worked out now: the model may be gone by the time the answer comes.
@@ -103,6 +122,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     // A superseded or abandoned load never touches what is shown.
     if (cancelled || cancel.isCancelled() || !self)
         co_return;
+    m_inFlight = false;
     m_past = std::move(past);
     m_pastError = std::move(pastFailure);
     if (m_pastError)
@@ -112,6 +132,8 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
         m_series = std::move(*result);
         m_error.reset();
         m_lastFetch = Fetch{window, comparison, milliseconds, notes->pages, generated};
+        qCDebug(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "loaded" << m_series.size()
+                                   << "series in" << milliseconds << "ms";
     } else {
         qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "failed:" << failure;
         m_error = failure;

@@ -30,8 +30,11 @@ public:
 
     const Resource &resource() const { return m_resource; }
     const PanelTemplate &panel() const { return m_panel; }
-    // Resource, panel, comparison and the window's ends in whole ticks: the window slides every
-    // tick, and a load is due only when an end has moved by one.
+    // What is asked, whatever the time: resource, panel, the preset or the fixed range, and the
+    // comparison. A load for another query is cancelled at once.
+    QString query() const;
+    // Resource, panel, the window's ends in whole ticks and the comparison: the window slides
+    // every tick, and a load is due only when an end has moved by one.
     QString key() const;
 
     bool isLoading() const { return m_loading; }
@@ -79,6 +82,9 @@ private:
     bool m_loading = true;
     bool m_active = false;
     QString m_loadedKey;
+    QString m_loadedQuery;
+    // A load was sent and neither answered nor was cancelled.
+    bool m_inFlight = false;
     CancelToken m_running;
     int m_loadsStarted = 0;
 };

@@ -174,7 +174,8 @@ QCoro::Task<Updater::Result> Updater::checkFeed()
     request.setTransferTimeout(60'000);
     ReplyPtr reply(m_network->get(request));
     // A feed is a few kilobytes: one that never ends or trickles is given up like any request.
-    const ReplyEnd end = co_await finishWithin(reply.get(), {std::chrono::seconds(60), 8LL * 1024 * 1024});
+    const ReplyBody answer = co_await readWithin(reply.get(), {std::chrono::seconds(60), 8LL * 1024 * 1024});
+    const ReplyEnd end = answer.end;
     if (!self)
         co_return result;
     setChecking(false);
@@ -191,7 +192,7 @@ QCoro::Task<Updater::Result> Updater::checkFeed()
         co_return result;
     }
     try {
-        const auto [version, page] = newestItem(reply->readAll());
+        const auto [version, page] = newestItem(answer.bytes);
         result.version = version;
         // The feed decides what the browser opens: only a web page (https, or http on this
         // machine) is offered, never a file, a launcher or another scheme.
