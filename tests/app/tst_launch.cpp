@@ -3,6 +3,7 @@
 // left behind (settings, keychain items, a workspace with a real project) must be enough for the
 // first launch to read its charts.
 #include "AppHome.h"
+#include "AppLaunch.h"
 #include "FakeGoogle.h"
 #include "models/SessionCache.h"
 
@@ -19,13 +20,7 @@ const QString account = QStringLiteral("sre@example.com");
 const QString clientID = QStringLiteral("launch.apps.googleusercontent.com");
 const QString clientSecret = QStringLiteral("GOCSPX-launch-secret");
 const QString refreshToken = QStringLiteral("1//launch-refresh");
-const QString keychainService = QStringLiteral("dev.nimbrel.Nimbrel.google");
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 } // namespace
 
 class TestLaunch : public QObject
@@ -37,61 +32,22 @@ class TestLaunch : public QObject
 
     QString home(const QString &path) const { return m_home->path(path); }
 
-    QProcessEnvironment environment() const
+    AppLaunch launcher() const
     {
-        auto env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK", "DBUS_SESSION_BUS_ADDRESS",
-                 "NBR_IN_KEYRING_SESSION", "DISPLAY", "WAYLAND_DISPLAY"})
-            env.remove(QString::fromLatin1(name));
-        return m_home->environment(env, m_google->url());
+        return AppLaunch(*m_home, m_google->url(), QStringLiteral(NBR_APP_BINARY), QStringLiteral(NBR_KEYCHAIN_TOOL));
     }
+
+    QProcessEnvironment environment() const { return launcher().environment(); }
 
     // Runs the app with `arguments`, after storing `secrets` (account → value) in a fresh
     // keyring of its own. With `keyring` false there is no session bus at all.
-    Run launch(const QStringList &arguments, const QMap<QString, QString> &secrets = {}, bool keyring = true)
+    AppRun launch(const QStringList &arguments, const QMap<QString, QString> &secrets = {}, bool keyring = true)
     {
-        QString script = QStringLiteral("set -e\n");
-        if (keyring) {
-            script += QStringLiteral("eval \"$(printf launch | gnome-keyring-daemon --unlock --components=secrets)\"\n"
-                                     "export GNOME_KEYRING_CONTROL\n");
-            for (auto it = secrets.cbegin(); it != secrets.cend(); ++it)
-                script += QStringLiteral("printf '%s' '%1' | \"$NBR_KEYCHAIN_TOOL\" '%2' '%3'\n")
-                              .arg(it.value(), keychainService, it.key());
-        }
-        script += QStringLiteral("exec \"$NBR_APP\" \"$@\"\n");
-        auto env = environment();
-        env.insert("NBR_APP", QStringLiteral(NBR_APP_BINARY));
-        env.insert("NBR_KEYCHAIN_TOOL", QStringLiteral(NBR_KEYCHAIN_TOOL));
-        QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("nimbrel")};
-        if (keyring)
-            command.prepend(QStringLiteral("--"));
-        if (keyring)
-            command.prepend(QStringLiteral("dbus-run-session"));
-        command += arguments;
-
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(command.takeFirst(), command);
-        Run run;
-        // The fake Google lives in this process: keep its event loop turning while the app runs.
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 90'000)) {
-            process.kill();
-            process.waitForFinished();
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = process.readAllStandardOutput();
-        run.err = process.readAllStandardError();
-        return run;
+        return launcher().run(arguments, secrets, keyring);
     }
 
     // An interactive instance left running (demo data, no session bus).
-    std::unique_ptr<QProcess> startInteractive()
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
-        process->start(QStringLiteral(NBR_APP_BINARY), {QStringLiteral("--demo")});
-        return process;
-    }
+    std::unique_ptr<QProcess> startInteractive() { return launcher().start({QStringLiteral("--demo")}, {}, false); }
 
     static void stop(QProcess &process)
     {

@@ -203,23 +203,28 @@ void FakeGoogle::write(QTcpSocket *socket, const FakeResponse &response)
 void FakeGoogle::stream(QTcpSocket *socket, const FakeResponse &response)
 {
     const QPointer<QTcpSocket> target(socket);
-    auto *timer = new QTimer(socket);
-    auto sent = std::make_shared<qsizetype>(0);
-    const bool endless = response.endless;
-    const QByteArray body = response.body;
-    timer->setInterval(endless ? std::chrono::milliseconds(2) : response.trickleEvery);
-    connect(timer, &QTimer::timeout, this, [this, target, timer, sent, endless, body] {
-        if (!target || target->state() != QAbstractSocket::ConnectedState) {
-            timer->stop();
-            return;
-        }
-        if (endless) {
-            // A page's worth of filler at a time, as fast as the client takes it.
-            if (target->bytesToWrite() < 1024 * 1024) {
-                static const QByteArray chunk(64 * 1024, ' ');
+    if (response.endless) {
+        // As fast as the client takes it: whenever what is queued drains below a few megabytes,
+        // top it up. A client that stops reading stops the flood (its kernel buffers fill).
+        const auto topUp = [this, target] {
+            static const QByteArray chunk(256 * 1024, ' ');
+            while (target && target->state() == QAbstractSocket::ConnectedState
+                && target->bytesToWrite() < 4 * 1024 * 1024) {
                 target->write(chunk);
                 m_streamedBytes += chunk.size();
             }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+        topUp();
+        return;
+    }
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    const QByteArray body = response.body;
+    timer->setInterval(response.trickleEvery);
+    connect(timer, &QTimer::timeout, this, [this, target, timer, sent, body] {
+        if (!target || target->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
             return;
         }
         if (*sent >= body.size()) {

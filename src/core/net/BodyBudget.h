@@ -11,7 +11,7 @@ namespace nbr {
 class BodyBudget
 {
 public:
-    static constexpr qint64 defaultLimit = 96LL * 1024 * 1024;
+    static constexpr qint64 defaultLimit = 48LL * 1024 * 1024;
 
     // The process's budget, shared by every request to Google and the update feed.
     static BodyBudget &process();

@@ -1,0 +1,87 @@
+#include "AppLaunch.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace nbr::test {
+
+const QString AppLaunch::keychainService = QStringLiteral("dev.nimbrel.Nimbrel.google");
+
+AppLaunch::AppLaunch(const AppHome &home, const QUrl &google, QString app, QString keychainTool)
+    : m_home(home)
+    , m_google(google)
+    , m_app(std::move(app))
+    , m_keychainTool(std::move(keychainTool))
+{
+}
+
+QProcessEnvironment AppLaunch::environment() const
+{
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK", "DBUS_SESSION_BUS_ADDRESS",
+             "NBR_IN_KEYRING_SESSION", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env = m_home.environment(env, m_google);
+    env.insert(m_extra);
+    return env;
+}
+
+std::unique_ptr<QProcess> AppLaunch::start(
+    const QStringList &arguments, const QMap<QString, QString> &secrets, bool keyring, const QStringList &wrapper) const
+{
+    QString script = QStringLiteral("set -e\n");
+    if (keyring) {
+        script += QStringLiteral("eval \"$(printf launch | gnome-keyring-daemon --unlock --components=secrets)\"\n"
+                                 "export GNOME_KEYRING_CONTROL\n");
+        for (auto it = secrets.cbegin(); it != secrets.cend(); ++it)
+            script += QStringLiteral("printf '%s' '%1' | \"$NBR_KEYCHAIN_TOOL\" '%2' '%3'\n")
+                          .arg(it.value(), keychainService, it.key());
+    }
+    script += QStringLiteral("exec \"$@\"\n");
+    auto env = environment();
+    env.insert(QStringLiteral("NBR_KEYCHAIN_TOOL"), m_keychainTool);
+    QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("nimbrel")};
+    if (keyring)
+        command = QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--")} + command;
+    command += wrapper;
+    command += m_app;
+    command += arguments;
+
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(env);
+    // A group of its own, so that kill() reaches the app behind the shell and the session bus.
+    process->setChildProcessModifier([] { ::setsid(); });
+    process->start(command.takeFirst(), command);
+    return process;
+}
+
+AppRun AppLaunch::run(const QStringList &arguments, const QMap<QString, QString> &secrets, bool keyring,
+    const QStringList &wrapper, int limitMSecs) const
+{
+    auto process = start(arguments, secrets, keyring, wrapper);
+    return finish(*process, limitMSecs);
+}
+
+AppRun AppLaunch::finish(QProcess &process, int limitMSecs)
+{
+    AppRun run;
+    // The fake Google lives in this process: keep its event loop turning while the app runs.
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, limitMSecs))
+        kill(process);
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+void AppLaunch::kill(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(-pid_t(process.processId()), SIGKILL);
+    process.waitForFinished();
+}
+
+} // namespace nbr::test
