@@ -333,7 +333,9 @@ private Q_SLOTS:
         QFETCH(int, projects);
         saveProjects(projects);
         keepOrdersDb();
-        answerCardReads([](FakeResponse answer) { return answer.after(100ms); });
+        answerCardReads([](FakeResponse answer) { return answer; });
+        // Google is far away: the token answer takes long enough for every caller to be waiting.
+        m_google->setLatency(150ms);
         const auto run = launcher().run(
             {QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")), QStringLiteral("--select"), database},
             secrets());
