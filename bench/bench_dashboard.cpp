@@ -1,7 +1,8 @@
-// Painting cost of the demo dashboard: a resource view whose cards have all loaded, repainted
-// whole (what a window resize or a clock tick costs).
+// Cost of the demo dashboard once all its cards have loaded: repainted whole (what a window resize
+// or a clock tick costs), and what one move of the pointer costs before anything is painted.
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
+#include "views/MetricChart.h"
 #include "views/PanelCard.h"
 #include "views/ResourceView.h"
 
@@ -53,6 +54,22 @@ void paintAllCards(benchmark::State &state)
     state.counters["cards"] = double(dashboard.view->cards().size());
 }
 BENCHMARK(paintAllCards)->Unit(benchmark::kMillisecond);
+
+// The pointer moves over one chart: every card of the resource shows that instant, each working
+// out its value, caption, legend and read-out again (the repaint is paintAllCards' share).
+void hoverAcrossCards(benchmark::State &state)
+{
+    static Dashboard dashboard("demo-shop-prod/cloudRun/checkout-api");
+    auto *chart = dashboard.view->cards().constFirst()->chart();
+    const auto window = dashboard.model->window();
+    const qint64 span = window.start.secsTo(window.end);
+    qint64 step = 0;
+    for (auto _ : state)
+        chart->setHoverDate(window.start.addSecs(++step * 7919 % span));
+    chart->setHoverDate(std::nullopt);
+    state.counters["cards"] = double(dashboard.view->cards().size());
+}
+BENCHMARK(hoverAcrossCards)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,10 +3,12 @@
 // instant moves from the keyboard and its read-out is announced.
 #include "MainWindow.h"
 #include "ModelFixture.h"
+#include "cards/CardTexts.h"
 #include "loading/PanelLoad.h"
 #include "templates/Templates.h"
 #include "views/Accessibility.h"
 #include "views/AddProjectSheet.h"
+#include "views/Announcements.h"
 #include "views/ContentView.h"
 #include "views/MetricChart.h"
 #include "views/PanelCard.h"
@@ -95,7 +97,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Accessibility::install();
-        Accessibility::setObserver(capture);
+        Announcements::setObserver(capture);
     }
 
     void init()
@@ -254,7 +256,7 @@ private Q_SLOTS:
         const QString shown = format(MetricUnit::perSecond, points[points.size() - 2].value);
         QCOMPARE(value->text(), shown);
         QCOMPARE(node->text(QAccessible::Value),
-            Accessibility::spokenInstant(points[points.size() - 2].date) + QStringLiteral(": ") + shown);
+            CardTexts::spokenInstant(points[points.size() - 2].date) + QStringLiteral(": ") + shown);
         QCOMPARE(countOf(QAccessible::ValueChanged, chart), 2);
         QCOMPARE(events.constLast().value, node->text(QAccessible::Value));
 

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "ModelFixture.h"
+#include "cards/CardTexts.h"
+#include "chart/ChartMath.h"
 #include "loading/PanelLoad.h"
 #include "models/ConsoleLink.h"
 #include "models/SeriesExport.h"
@@ -532,7 +534,7 @@ private Q_SLOTS:
         auto *value = card->findChild<QLabel *>(QStringLiteral("value"));
         auto *time = card->findChild<QLabel *>(QStringLiteral("time"));
         // Away from the chart, the row names the step the data is aligned to.
-        const QString step = PanelCard::stepCaption(model->window().alignmentSeconds());
+        const QString step = CardTexts::stepCaption(model->window().alignmentSeconds());
         QCOMPARE(time->text(), step);
         QVERIFY(!time->toolTip().isEmpty());
 
@@ -553,6 +555,32 @@ private Q_SLOTS:
         QCOMPARE(time->text(), step);
         QCoreApplication::processEvents();
         QCOMPARE(card->chart()->mapTo(card.get(), QPoint(0, 0)), chartAt);
+    }
+
+    // A new range shows in the card's caption the moment it is chosen, while the chart keeps
+    // the previous range's line until the new data arrives.
+    void captionFollowsTheRangeAtOnce()
+    {
+        auto model = demoModel();
+        QVERIFY(model);
+        model->setPreset(WindowPreset::days30);
+        std::unique_ptr<PanelCard> card(shownCard(model.get(), *model->resource(*model->selection()), "run.requests"));
+        QTRY_VERIFY(card->load()->isSettled());
+        auto *time = card->findChild<QLabel *>(QStringLiteral("time"));
+        QCOMPARE(time->text(), QStringLiteral("6 h steps"));
+        const TimeWindow days = model->window();
+
+        model->setPreset(WindowPreset::hour1);
+        QVERIFY(card->load()->isLoading());
+        QCOMPARE(time->text(), QStringLiteral("1 min steps"));
+        QCOMPARE(card->chart()->window(), days);
+        card->chart()->setHoverDate(days.end.addSecs(-1800));
+        QCOMPARE(time->text(),
+            QLocale().toString(days.end.addSecs(-1800).toLocalTime(), ChartMath::xFormat(model->window(), QLocale())));
+        card->chart()->setHoverDate(std::nullopt);
+        QTRY_VERIFY(card->load()->isSettled());
+        QCOMPARE(card->chart()->window(), model->window());
+        QCOMPARE(time->text(), QStringLiteral("1 min steps"));
     }
 
     // Hovering one card shows the same instant on every card of the resource; leaving clears all.
@@ -728,7 +756,7 @@ private Q_SLOTS:
         std::unique_ptr<PanelCard> card(shownCard(model.get(), *model->resource(*model->selection()), "run.requests"));
         QTRY_VERIFY(card->load()->isSettled());
         QCOMPARE(card->drawnSeries().size(), 2);
-        std::unique_ptr<QMenu> menu(CardMenu::make(card.get(), model.get(), nullptr));
+        std::unique_ptr<QMenu> menu(CardMenu::make(card.get(), card->load(), model.get(), nullptr));
         QVERIFY(!menu->findChild<QAction *>(QStringLiteral("openConsole")));
         menu->findChild<QAction *>(QStringLiteral("copyData"))->trigger();
         const QString copied = QGuiApplication::clipboard()->text();
@@ -738,7 +766,7 @@ private Q_SLOTS:
         auto real = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
         const Resource bucket(ResourceKind::bucket, QStringLiteral("shop-prod"), QStringLiteral("images"));
         std::unique_ptr<PanelCard> realCard(shownCard(real.get(), bucket, "gcs.requests"));
-        std::unique_ptr<QMenu> realMenu(CardMenu::make(realCard.get(), real.get(), nullptr));
+        std::unique_ptr<QMenu> realMenu(CardMenu::make(realCard.get(), realCard->load(), real.get(), nullptr));
         QVERIFY(!realMenu->findChild<QAction *>(QStringLiteral("copyData"))->isEnabled()); // nothing yet
         realMenu->findChild<QAction *>(QStringLiteral("openConsole"))->trigger();
         QTRY_COMPARE(f->openedURLs.size(), 1);
@@ -754,24 +782,6 @@ private Q_SLOTS:
             QLocale().toString(QDateTime(QDate(2026, 12, 17), QTime(14, 5)), QStringLiteral("MMM d, HH:mm"))
                 + QStringLiteral(" – 14:20"));
         QVERIFY(TimeControl::rangeTitle({local(16, 23, 5), local(17, 1, 20)}).count(u',') == 2);
-    }
-
-    void stepCaptions_data()
-    {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("a minute") << 60 << "1 min steps";
-        QTest::newRow("five minutes") << 300 << "5 min steps";
-        QTest::newRow("an hour") << 3600 << "1 h steps";
-        QTest::newRow("six hours") << 21600 << "6 h steps";
-        QTest::newRow("a day") << 86400 << "1 day steps";
-    }
-
-    void stepCaptions()
-    {
-        QFETCH(int, seconds);
-        QFETCH(QString, caption);
-        QCOMPARE(PanelCard::stepCaption(seconds), caption);
     }
 
     void bucketSizeExplainsMissingData()

@@ -1,8 +1,8 @@
 // The chart's value axis for any numbers a series can hold: a finite top, and a few finite,
 // rising marks from zero, computed in bounded time.
 #include "FuzzCheck.h"
+#include "chart/ChartMath.h"
 #include "models/MetricUnit.h"
-#include "views/ChartMath.h"
 
 #include <QSet>
 

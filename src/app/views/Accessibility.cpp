@@ -7,8 +7,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include <cmath>
-
 namespace nbr::Accessibility {
 
 namespace {
@@ -70,53 +68,6 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-namespace {
-std::function<void(QAccessibleEvent *)> &observer()
-{
-    static std::function<void(QAccessibleEvent *)> current;
-    return current;
-}
-} // namespace
-
-void announce(QAccessibleEvent *event)
-{
-    QAccessible::updateAccessibility(event);
-    if (observer())
-        observer()(event);
-}
-
-void setObserver(std::function<void(QAccessibleEvent *)> watcher)
-{
-    observer() = std::move(watcher);
-}
-
-QString spokenInstant(const QDateTime &instant, const QLocale &locale)
-{
-    return locale.toString(instant.toLocalTime(), QLocale::ShortFormat);
-}
-
-QString seriesSummary(const Series &series, MetricUnit unit, const QLocale &locale)
-{
-    const DataPoint *lowest = nullptr;
-    const DataPoint *highest = nullptr;
-    for (const auto &point : series.points) {
-        if (!std::isfinite(point.value))
-            continue;
-        if (!lowest || point.value < lowest->value)
-            lowest = &point;
-        if (!highest || point.value > highest->value)
-            highest = &point;
-    }
-    const auto latest = series.latest();
-    if (!latest || !lowest)
-        return series.name + QStringLiteral(": no data");
-    const auto at = [&](const DataPoint &point) -> QString {
-        return format(unit, point.value) + QStringLiteral(" at ") + spokenInstant(point.date, locale);
-    };
-    return series.name + QStringLiteral(": latest ") + at(*latest) + QStringLiteral(", lowest ") + at(*lowest)
-        + QStringLiteral(", highest ") + at(*highest);
 }
 
 } // namespace nbr::Accessibility

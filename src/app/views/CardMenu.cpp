@@ -4,7 +4,6 @@
 #include "models/ConsoleLink.h"
 #include "models/SeriesExport.h"
 #include "state/AppModel.h"
-#include "views/PanelCard.h"
 #include "views/QueryWindow.h"
 
 #include <QClipboard>
@@ -21,10 +20,10 @@
 namespace nbr::CardMenu {
 
 namespace {
-QString suggestedName(const PanelCard *card, const QString &extension)
+QString suggestedName(const PanelLoad *load, const QString &extension)
 {
-    const auto &resource = card->load()->resource();
-    QString name = resource.name + u'-' + card->panel().id + u'.' + extension;
+    const auto &resource = load->resource();
+    QString name = resource.name + u'-' + load->panel().id + u'.' + extension;
     // A name from Google's answers never names a folder.
     name.replace(u'/', u'-');
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + name;
@@ -39,42 +38,48 @@ void saveAs(QWidget *parent, const QString &path, const std::function<bool(QSave
     QMessageBox::warning(parent, QStringLiteral("Could Not Save"),
         QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
 }
+// The data as the chart draws it: the series, then the compared past ones.
+QString drawnCSV(const PanelLoad *load)
+{
+    return SeriesExport::csv(load->series() + load->past(), load->panel().unit);
+}
 } // namespace
 
-QMenu *make(PanelCard *card, AppModel *model, QWidget *parent)
+QMenu *make(QWidget *card, PanelLoad *load, AppModel *model, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("cardMenu"));
-    const QPointer<PanelCard> target(card);
-    const bool hasData = card->load()->hasPoints();
+    // The load is the card's own: both go together.
+    const QPointer<QWidget> target(card);
+    const QPointer<PanelLoad> data(load);
+    const bool hasData = load->hasPoints();
 
     auto *copy = menu->addAction(QStringLiteral("Copy data"));
     copy->setObjectName(QStringLiteral("copyData"));
     copy->setEnabled(hasData);
-    QObject::connect(copy, &QAction::triggered, menu, [target] {
-        if (target)
-            QGuiApplication::clipboard()->setText(SeriesExport::csv(target->drawnSeries(), target->panel().unit));
+    QObject::connect(copy, &QAction::triggered, menu, [data] {
+        if (data)
+            QGuiApplication::clipboard()->setText(drawnCSV(data));
     });
     auto *saveCSV = menu->addAction(QStringLiteral("Save data as CSV…"));
     saveCSV->setObjectName(QStringLiteral("saveCSV"));
     saveCSV->setEnabled(hasData);
-    QObject::connect(saveCSV, &QAction::triggered, menu, [target] {
-        if (!target)
+    QObject::connect(saveCSV, &QAction::triggered, menu, [target, data] {
+        if (!target || !data)
             return;
         const QString path = QFileDialog::getSaveFileName(target->window(), QStringLiteral("Save Data as CSV"),
-            suggestedName(target, QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
-        if (!path.isEmpty() && target)
+            suggestedName(data, QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
+        if (!path.isEmpty() && target && data)
             saveAs(target->window(), path,
-                [bytes = SeriesExport::csv(target->drawnSeries(), target->panel().unit).toUtf8()](
-                    QSaveFile &file) { return file.write(bytes) == bytes.size(); });
+                [bytes = drawnCSV(data).toUtf8()](QSaveFile &file) { return file.write(bytes) == bytes.size(); });
     });
     auto *savePNG = menu->addAction(QStringLiteral("Save chart as PNG…"));
     savePNG->setObjectName(QStringLiteral("savePNG"));
-    QObject::connect(savePNG, &QAction::triggered, menu, [target] {
-        if (!target)
+    QObject::connect(savePNG, &QAction::triggered, menu, [target, data] {
+        if (!target || !data)
             return;
         const QString path = QFileDialog::getSaveFileName(target->window(), QStringLiteral("Save Chart as PNG"),
-            suggestedName(target, QStringLiteral("png")), QStringLiteral("PNG (*.png)"));
+            suggestedName(data, QStringLiteral("png")), QStringLiteral("PNG (*.png)"));
         if (path.isEmpty() || !target)
             return;
         // The card as drawn, at the screen's scale.
@@ -83,11 +88,11 @@ QMenu *make(PanelCard *card, AppModel *model, QWidget *parent)
     menu->addSeparator();
     auto *query = menu->addAction(QStringLiteral("Show query"));
     query->setObjectName(QStringLiteral("showQuery"));
-    QObject::connect(query, &QAction::triggered, menu, [target] {
-        if (target)
-            (new QueryWindow(*target->load(), target->window()))->show();
+    QObject::connect(query, &QAction::triggered, menu, [target, data] {
+        if (target && data)
+            (new QueryWindow(*data, target->window()))->show();
     });
-    const auto &resource = card->load()->resource();
+    const auto &resource = load->resource();
     if (resource.project != DemoSource::projectID) {
         auto *console = menu->addAction(QStringLiteral("Open in Google Cloud console"));
         console->setObjectName(QStringLiteral("openConsole"));
@@ -97,9 +102,9 @@ QMenu *make(PanelCard *card, AppModel *model, QWidget *parent)
     return menu;
 }
 
-void popup(PanelCard *card, AppModel *model, const QPoint &at)
+void popup(QWidget *card, PanelLoad *load, AppModel *model, const QPoint &at)
 {
-    auto *menu = make(card, model, card);
+    auto *menu = make(card, load, model, card);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
 }

@@ -1,7 +1,7 @@
 #include "views/MetricChart.h"
 
-#include "views/Accessibility.h"
-#include "views/ChartMath.h"
+#include "chart/ChartMath.h"
+#include "views/Announcements.h"
 #include "views/Theme.h"
 
 #include <QAccessible>
@@ -15,18 +15,13 @@
 namespace nbr {
 
 namespace {
-// Free space inside the plot before the window's start and after its end.
-constexpr double leadingInset = 4;
-constexpr double trailingInset = 22;
 constexpr double lineWidth = 1.6;
 constexpr double pointSymbolArea = 24;
 
-// A value's height as a share of the axis, kept finite: against a subnormal top a huge negative
-// value divides to infinity, which must never reach the painter.
-double shareOfAxis(double value, double top)
+// Whether a list handed over is the one already held (shared, so it costs no pass over points).
+bool sameList(const QList<Series> &a, const QList<Series> &b)
 {
-    constexpr double limit = 1e6;
-    return std::clamp(value / top, -limit, limit);
+    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData());
 }
 
 const QList<QColor> &seriesPalette()
@@ -51,7 +46,7 @@ void MetricChart::updateValueMarks()
 {
     // Counts whose values are all whole (instances, connections) get whole marks.
     bool whole = m_unit == MetricUnit::count;
-    for (const auto &series : m_series) {
+    for (const auto &series : std::as_const(m_series)) {
         for (const auto &point : series.points) {
             if (!whole)
                 break;
@@ -77,18 +72,20 @@ QColor MetricChart::drawnColor(qsizetype seriesIndex) const
     return Theme::over(own, 0.5, Theme::controlBackground(this));
 }
 
-void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow window, qsizetype pastFrom)
+void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow window, QList<Series> past)
 {
-    // The card hands over the same (shared) list on every hover and clock move: only a new list
-    // costs a pass over its points.
-    const bool sameSeries = series.size() == m_series.size() && series.constData() == m_series.constData();
-    if (sameSeries && unit == m_unit && window == m_window && pastFrom == m_pastFrom)
+    // The card hands over the same (shared) lists on every hover and clock move: only new lists
+    // cost a pass over their points.
+    const bool sameSeries = sameList(series, m_given) && sameList(past, m_givenPast);
+    if (sameSeries && unit == m_unit && window == m_window)
         return;
-    m_pastFrom = pastFrom;
     const bool unitChanged = unit != m_unit;
     m_unit = unit;
     if (!sameSeries) {
-        m_series = std::move(series);
+        m_pastFrom = past.isEmpty() ? -1 : series.size();
+        m_given = std::move(series);
+        m_givenPast = std::move(past);
+        m_series = m_givenPast.isEmpty() ? m_given : m_given + m_givenPast;
         m_yMax = ChartMath::yMax(m_series);
     }
     if (!sameSeries || unitChanged)
@@ -106,11 +103,6 @@ void MetricChart::setHoverDate(std::optional<QDateTime> date)
     m_hoverDate = std::move(date);
     update();
     Q_EMIT hoverDateChanged(m_hoverDate);
-}
-
-QString MetricChart::axisLabelFormat() const
-{
-    return ChartMath::xFormat(m_window, QLocale());
 }
 
 QList<QPointF> MetricChart::legendPositions() const
@@ -165,6 +157,11 @@ QRectF MetricChart::plotArea() const
     return QRectF(QPointF(left, top), QPointF(width() - 1, bottom));
 }
 
+ChartGeometry MetricChart::geometry() const
+{
+    return ChartGeometry(plotArea(), m_window, m_yMax);
+}
+
 double MetricChart::valueLabelWidth() const
 {
     if (!m_valueLabelWidth) {
@@ -180,13 +177,14 @@ double MetricChart::valueLabelWidth() const
 QList<MetricChart::TimeLabel> MetricChart::timeLabels() const
 {
     QList<TimeLabel> labels;
-    const QRectF plot = plotArea();
+    const ChartGeometry geometry = this->geometry();
+    const QRectF plot = geometry.plot();
     if (plot.isEmpty())
         return labels;
     const QFontMetricsF metrics(Theme::caption(this));
     const QLocale locale;
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QString dayFormat = axisLabelFormat();
+    const QString dayFormat = ChartMath::xFormat(m_window, locale);
     // Where the range crosses a month, the first label of each month names it.
     const bool crossesMonth = ChartMath::showsDays(m_window)
         && m_window.start.toTimeZone(zone).date().month() != m_window.end.toTimeZone(zone).date().month();
@@ -195,7 +193,7 @@ QList<MetricChart::TimeLabel> MetricChart::timeLabels() const
     const QDateTime sample = m_window.end.toTimeZone(zone);
     const double widest = std::max(metrics.horizontalAdvance(locale.toString(sample, dayFormat)),
         crossesMonth ? metrics.horizontalAdvance(locale.toString(sample, monthFormat)) : 0.0);
-    const double span = plot.width() - leadingInset - trailingInset;
+    const double span = plot.width() - ChartGeometry::leadingInset - ChartGeometry::trailingInset;
     const int fit = std::max(2, int(span / (widest + 16)));
     int previousMonth = 0;
     // The value labels end 6 points left of the plot; the origin's sits just above the time labels.
@@ -206,7 +204,7 @@ QList<MetricChart::TimeLabel> MetricChart::timeLabels() const
         previousMonth = date.month();
         TimeLabel label{mark, locale.toString(mark.toTimeZone(zone), namesMonth ? monthFormat : dayFormat), {}};
         const double width = metrics.horizontalAdvance(label.text);
-        const double x = xOf(mark, plot);
+        const double x = geometry.xOf(mark);
         const QRectF area(x - width / 2, plot.bottom() + 2, width, metrics.height());
         // A label that would run into the value labels, its neighbour or off the chart is left out;
         // its grid line stays.
@@ -246,7 +244,7 @@ void MetricChart::setReadout(const QString &readout)
     m_readout = readout;
     if (hasFocus() && !readout.isEmpty()) {
         QAccessibleValueChangeEvent event(this, readout);
-        Accessibility::announce(&event);
+        Announcements::announce(&event);
     }
 }
 
@@ -255,26 +253,21 @@ qsizetype MetricChart::drawnPointCount() const
     return m_lines ? m_lines->pointCount : 0;
 }
 
-const MetricChart::Lines &MetricChart::lines(const QRectF &plot) const
+const MetricChart::Lines &MetricChart::lines(const ChartGeometry &geometry) const
 {
-    if (m_lines && m_lines->plot == plot)
+    if (m_lines && m_lines->geometry == geometry)
         return *m_lines;
     Lines built;
-    built.plot = plot;
+    built.geometry = geometry;
+    const QRectF &plot = geometry.plot();
     // One pixel column per device-independent pixel of the plot's width.
     const double columns = std::max(1.0, std::ceil(plot.width()));
-    // xOf and yOf, unrolled: the loop below sees every point of a new answer.
-    const double duration = m_window.duration();
-    const double x0 = plot.left() + leadingInset;
-    const double xScale = duration > 0 ? (plot.width() - leadingInset - trailingInset) / (duration * 1000) : 0;
-    const qint64 startMSecs = m_window.start.toMSecsSinceEpoch();
     for (const auto &series : m_series) {
         QList<QPointF> points;
         points.reserve(series.points.size());
         for (const auto &point : series.points) {
             if (std::isfinite(point.value))
-                points.append(QPointF(x0 + double(point.date.toMSecsSinceEpoch() - startMSecs) * xScale,
-                    plot.bottom() - shareOfAxis(point.value, m_yMax) * plot.height()));
+                points.append(QPointF(geometry.xOfMSecs(point.date.toMSecsSinceEpoch()), geometry.yOf(point.value)));
         }
         QPainterPath path;
         QList<QLineF> segments;
@@ -302,37 +295,12 @@ const MetricChart::Lines &MetricChart::lines(const QRectF &plot) const
     return *m_lines;
 }
 
-double MetricChart::xOf(const QDateTime &date, const QRectF &plot) const
-{
-    const double span = plot.width() - leadingInset - trailingInset;
-    const double duration = m_window.duration();
-    if (!(duration > 0))
-        return plot.left() + leadingInset;
-    const double seconds = double(m_window.start.msecsTo(date)) / 1000.0;
-    return plot.left() + leadingInset + seconds / duration * span;
-}
-
-double MetricChart::yOf(double value, const QRectF &plot) const
-{
-    return plot.bottom() - shareOfAxis(value, m_yMax) * plot.height();
-}
-
-QDateTime MetricChart::dateAt(double x) const
-{
-    const QRectF plot = plotArea();
-    const double span = plot.width() - leadingInset - trailingInset;
-    if (plot.isEmpty() || span <= 0)
-        return {};
-    const double distance = std::clamp(x - plot.left(), 0.0, plot.width());
-    const double seconds = (distance - leadingInset) / span * m_window.duration();
-    return m_window.start.addMSecs(qint64(std::llround(seconds * 1000)));
-}
-
 void MetricChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plot = plotArea();
+    const ChartGeometry geometry = this->geometry();
+    const QRectF plot = geometry.plot();
     if (plot.isEmpty())
         return;
     const QFont captionFont = Theme::caption(this);
@@ -346,7 +314,7 @@ void MetricChart::paintEvent(QPaintEvent *)
     // Value axis: grid lines and labels on the left.
     grid = Theme::over(Theme::neutralGrey(), 0.20, background);
     for (double mark : m_valueMarks) {
-        const double y = yOf(mark, plot);
+        const double y = geometry.yOf(mark);
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         if (std::isnan(mark))
@@ -359,7 +327,7 @@ void MetricChart::paintEvent(QPaintEvent *)
     // Time axis: grid lines and labels below.
     grid = Theme::over(Theme::neutralGrey(), 0.12, background);
     for (const auto &label : timeLabels()) {
-        const double x = xOf(label.instant, plot);
+        const double x = geometry.xOf(label.instant);
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         if (label.area.isEmpty())
@@ -371,7 +339,7 @@ void MetricChart::paintEvent(QPaintEvent *)
     // Lines, then point symbols for series with only a few points.
     painter.save();
     painter.setClipRect(plot.adjusted(0, -lineWidth, 0, lineWidth));
-    const Lines &drawn = lines(plot);
+    const Lines &drawn = lines(geometry);
     for (qsizetype s = 0; s < drawn.paths.size(); ++s) {
         const QColor color = drawnColor(s);
         painter.setPen(QPen(color, lineWidth, isPast(s) ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -399,7 +367,7 @@ void MetricChart::paintEvent(QPaintEvent *)
         painter.setBrush(drawnColor(s));
         painter.drawEllipse(QPointF(x + 4, top + metrics.height() / 2), 4, 4);
         painter.setPen(Theme::secondaryText(this));
-        const QString name = m_series[s].name;
+        const QString name = m_series.at(s).name;
         painter.drawText(QPointF(x + 11, top + metrics.ascent()), name);
         // Each series' own value beside its name: the latest, or the one at the hovered instant.
         const QString value = m_legendValues.value(s);
@@ -432,7 +400,7 @@ void MetricChart::paintEvent(QPaintEvent *)
     if (m_hoverDate && *m_hoverDate >= m_window.start && *m_hoverDate <= m_window.end) {
         const QColor rule = Theme::over(Theme::primaryText(this), 0.35, background);
         painter.setPen(QPen(rule, 1));
-        const double x = xOf(*m_hoverDate, plot);
+        const double x = geometry.xOf(*m_hoverDate);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
 }

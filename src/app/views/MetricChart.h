@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/ChartGeometry.h"
 #include "models/MetricUnit.h"
 #include "models/Series.h"
 #include "models/TimeWindow.h"
@@ -21,11 +22,13 @@ class MetricChart : public QWidget
 public:
     explicit MetricChart(QWidget *parent = nullptr);
 
-    // Series from `pastFrom` on are a past window's, drawn dashed and muted in the colour of the
-    // series they compare with (the same order).
-    void setData(QList<Series> series, MetricUnit unit, TimeWindow window, qsizetype pastFrom = -1);
+    // `past` are a past window's series, drawn after `series`, dashed and muted in the colour of
+    // the series they compare with (the same order). Handing over the same lists again (the card
+    // does on every hover) costs nothing.
+    void setData(QList<Series> series, MetricUnit unit, TimeWindow window, QList<Series> past = {});
     void setHoverDate(std::optional<QDateTime> date);
 
+    // What is drawn: the series, then the past ones.
     const QList<Series> &series() const { return m_series; }
     const TimeWindow &window() const { return m_window; }
     std::optional<QDateTime> hoverDate() const { return m_hoverDate; }
@@ -42,9 +45,10 @@ public:
     static QColor colorFor(int seriesIndex);
     // The plot rectangle in widget coordinates (empty before the first layout).
     QRectF plotArea() const;
+    // Where instants and values go in the plot as it is now: what painting, hover and dragging use.
+    ChartGeometry geometry() const;
     // The instant the time scale maps a horizontal position to, clamped to the plot.
-    QDateTime dateAt(double x) const;
-    QString axisLabelFormat() const;
+    QDateTime dateAt(double x) const { return geometry().dateAt(x); }
     // The time axis as drawn: each mark's instant, text and the rectangle its label takes (empty
     // for a mark whose label was left out so labels never touch each other or the value labels).
     struct TimeLabel {
@@ -88,25 +92,26 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    double xOf(const QDateTime &date, const QRectF &plot) const;
-    double yOf(double value, const QRectF &plot) const;
     QRectF legendArea() const;
     // Where each legend entry starts; entries wrap onto further lines when the width runs out.
     QList<QPointF> legendPositions() const;
     double valueLabelWidth() const;
     void updateValueMarks();
 
-    // The lines in widget coordinates for one plot rectangle; rebuilt when the data, the window
-    // or the plot changes, so a repaint costs what is drawn, not what was loaded.
+    // The lines in widget coordinates for one geometry; rebuilt when the data, the window or the
+    // plot changes, so a repaint costs what is drawn, not what was loaded.
     struct Lines {
-        QRectF plot;
+        ChartGeometry geometry;
         QList<QPainterPath> paths; // curves through every point
         QList<QList<QLineF>> segments; // straight pieces through reduced points
         QList<QList<QPointF>> symbols;
         qsizetype pointCount = 0;
     };
-    const Lines &lines(const QRectF &plot) const;
+    const Lines &lines(const ChartGeometry &geometry) const;
 
+    // As handed over, to recognise them when they come again.
+    QList<Series> m_given;
+    QList<Series> m_givenPast;
     QList<Series> m_series;
     qsizetype m_pastFrom = -1;
     std::optional<double> m_dragFrom;

@@ -11,8 +11,9 @@ std::optional<std::pair<QDateTime, QDateTime>> MetricChart::draggedRange() const
 {
     if (!m_dragFrom || std::abs(*m_dragFrom - m_dragTo) < 4)
         return std::nullopt;
-    const QDateTime a = dateAt(*m_dragFrom);
-    const QDateTime b = dateAt(m_dragTo);
+    const ChartGeometry geometry = this->geometry();
+    const QDateTime a = geometry.dateAt(*m_dragFrom);
+    const QDateTime b = geometry.dateAt(m_dragTo);
     return std::pair(std::min(a, b), std::max(a, b));
 }
 
@@ -44,7 +45,7 @@ void MetricChart::keyPressEvent(QKeyEvent *event)
 {
     // The instants of the first series with points: the one whose value the card shows.
     const Series *shown = nullptr;
-    for (const auto &series : m_series) {
+    for (const auto &series : std::as_const(m_series)) {
         if (!series.points.isEmpty()) {
             shown = &series;
             break;
@@ -91,11 +92,8 @@ void MetricChart::focusOutEvent(QFocusEvent *event)
 
 void MetricChart::mouseMoveEvent(QMouseEvent *event)
 {
-    if (plotArea().isEmpty()) {
-        setHoverDate(std::nullopt);
-        return;
-    }
-    const QDateTime date = dateAt(event->position().x());
+    // No plot yet: no instant.
+    const QDateTime date = geometry().dateAt(event->position().x());
     setHoverDate(date.isValid() ? std::optional(date) : std::nullopt);
     if (m_dragFrom && (event->buttons() & Qt::LeftButton)) {
         m_dragTo = event->position().x();

@@ -2,9 +2,8 @@
 
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
-#include "views/Accessibility.h"
+#include "views/Announcements.h"
 #include "views/CardMenu.h"
-#include "views/ChartMath.h"
 #include "views/MetricChart.h"
 #include "views/Spinner.h"
 #include "views/Theme.h"
@@ -13,7 +12,6 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
@@ -30,7 +28,9 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     : QFrame(parent)
     , m_model(model)
     , m_panel(panel)
+    , m_presenter(panel)
     , m_load(new PanelLoad(model, std::move(resource), std::move(panel), this))
+    , m_loadState(CardLoadState::of(*m_load))
 {
     setObjectName(QStringLiteral("panelCard.") + m_panel.id);
     setAccessibleName(m_panel.title);
@@ -73,8 +73,9 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     keepPlace.setRetainSizeWhenHidden(true);
     m_menuButton->setSizePolicy(keepPlace);
     m_menuButton->hide();
-    connect(m_menuButton, &QToolButton::clicked, this,
-        [this] { CardMenu::popup(this, m_model, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
+    connect(m_menuButton, &QToolButton::clicked, this, [this] {
+        CardMenu::popup(this, m_load, m_model, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+    });
     titleRow->addWidget(m_menuButton, 0, Qt::AlignTop);
     titleRow->addSpacing(8);
     titleRow->addStretch(1);
@@ -118,10 +119,8 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     connect(model, &AppModel::nowChanged, this, &PanelCard::refresh);
     connect(model, &AppModel::presetChanged, this, &PanelCard::refresh);
     connect(m_load, &PanelLoad::changed, this, [this] {
-        // One list for the chart, built once per load: the chart recognises it on every redraw.
-        m_drawn = m_load->past().isEmpty() ? m_load->series() : m_load->series() + m_load->past();
+        m_loadState = CardLoadState::of(*m_load);
         refresh();
-        updateSummary();
     });
     // Dragging across the chart zooms every card of the resource into that range.
     connect(m_chart, &MetricChart::rangeSelected, this, [this](const QDateTime &from, const QDateTime &to) {
@@ -130,12 +129,11 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     });
     connect(model, &AppModel::rangeChanged, this, &PanelCard::refresh);
     refresh();
-    updateSummary();
 }
 
 void PanelCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    CardMenu::popup(this, m_model, event->globalPos());
+    CardMenu::popup(this, m_load, m_model, event->globalPos());
 }
 
 void PanelCard::enterEvent(QEnterEvent *event)
@@ -150,11 +148,6 @@ void PanelCard::leaveEvent(QEvent *event)
     QFrame::leaveEvent(event);
 }
 
-QString PanelCard::stepCaption(int seconds)
-{
-    return ChartMath::stepText(seconds) + QStringLiteral(" steps");
-}
-
 void PanelCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -166,136 +159,53 @@ void PanelCard::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 }
 
-std::optional<double> PanelCard::shownValue() const
-{
-    if (m_load->series().isEmpty())
-        return std::nullopt;
-    return valueOf(m_load->series().constFirst());
-}
-
 void PanelCard::setOnScreen(bool onScreen)
 {
     m_load->setActive(onScreen);
 }
 
-void PanelCard::updateSummary()
-{
-    enum class State { loading, points, empty, failed };
-    State state = State::loading;
-    QString text;
-    if (m_load->error()) {
-        state = State::failed;
-        text = QStringLiteral("Error: ") + *m_load->error();
-    } else if (m_load->hasPoints()) {
-        state = State::points;
-        QStringList parts;
-        if (const auto latest = m_load->series().constFirst().latest())
-            parts.append(format(m_panel.unit, latest->value));
-        for (const auto &one : m_load->series())
-            parts.append(Accessibility::seriesSummary(one, m_panel.unit));
-        text = parts.join(QStringLiteral(". "));
-    } else if (m_load->isLoading()) {
-        text = QStringLiteral("Loading");
-    } else {
-        state = State::empty;
-        text = m_panel.noDataNote.value_or(QStringLiteral("No data in this range"));
-    }
-    m_summary = text;
-    m_chart->setSummary(text);
-    if (int(state) != m_summaryState) {
-        m_summaryState = int(state);
-        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-        Accessibility::announce(&changed);
-    }
-}
-
-std::optional<double> PanelCard::valueOf(const Series &series) const
-{
-    if (!m_hoverDate)
-        return series.latest() ? std::optional(series.latest()->value) : std::nullopt;
-    const double tolerance = m_model ? m_model->window().alignmentSeconds() : 60;
-    const auto near = series.value(*m_hoverDate, tolerance);
-    return near ? std::optional(near->value) : std::nullopt;
-}
-
 void PanelCard::refresh()
 {
-    const auto value = shownValue();
-    // The row keeps its height and place whatever it shows, so the chart below never jumps.
-    const bool noValueHere = !value && m_hoverDate && !m_load->series().isEmpty();
-    if (value)
-        m_value->setText(format(m_panel.unit, *value));
-    else if (noValueHere)
-        m_value->setText(QStringLiteral("No value here"));
-    else
-        m_value->clear();
-    // The colour changes only with the kind of text, not on every move of the pointer.
-    if (noValueHere != m_valueMuted) {
-        m_valueMuted = noValueHere;
-        Theme::setTextColor(m_value, noValueHere ? Theme::secondaryText(this) : Theme::primaryText(this));
-    }
-    // The hovered time as the axis writes it; over days, with the date and hour it needs. Away
-    // from the chart, the step the data is aligned to (and whether the past could be read).
-    QString time;
-    QString timeTip;
-    if (m_hoverDate && m_model && ChartMath::showsDays(m_model->window())) {
-        time = Accessibility::spokenInstant(*m_hoverDate);
-    } else if (m_hoverDate) {
-        time = QLocale().toString(m_hoverDate->toLocalTime(), m_chart->axisLabelFormat());
-    } else if (m_model && m_load->hasPoints()) {
-        // The step of the window drawn, which lags the model's while a reload is on its way.
-        const int step = m_chart->window().start.isValid() ? m_chart->window().alignmentSeconds()
-                                                           : m_model->window().alignmentSeconds();
-        time = stepCaption(step);
-        timeTip = QStringLiteral("Each point stands for %1 of data, aligned by the source; another tool "
-                                 "aligning differently shows other numbers.")
-                      .arg(ChartMath::stepText(step));
-        if (m_load->pastError()) {
-            time += QStringLiteral(" · the past could not be read");
-            timeTip = *m_load->pastError();
-        }
-    }
-    m_time->setText(time);
-    m_time->setToolTip(timeTip);
-    QStringList legend;
-    QStringList pastValues;
-    for (qsizetype i = 0; i < m_drawn.size(); ++i) {
-        const auto own = valueOf(m_drawn[i]);
-        legend.append(own ? format(m_panel.unit, *own) : QStringLiteral("—"));
-        if (i >= m_load->series().size() && own)
-            pastValues.append(m_drawn[i].name + u' ' + format(m_panel.unit, *own));
-    }
-    m_chart->setLegendValues(legend);
-    // The read-out a screen reader gives for the instant under the pointer or keyboard cursor,
-    // with the compared past's values.
-    if (m_hoverDate)
-        m_chart->setReadout(Accessibility::spokenInstant(*m_hoverDate) + QStringLiteral(": ")
-            + (value ? format(m_panel.unit, *value) : QStringLiteral("no value at this time"))
-            + (pastValues.isEmpty() ? QString() : QStringLiteral("; ") + pastValues.join(QStringLiteral("; "))));
-    else
-        m_chart->setReadout(QString());
+    // Without the model there is no window to show.
+    if (m_model)
+        paintPresentation(m_presenter.present(m_loadState, m_model->window(), m_hoverDate));
+}
 
-    if (m_load->error()) {
-        m_message->setText(*m_load->error());
-        m_message->show();
-        m_chart->hide();
-    } else if (m_load->hasPoints() || m_load->isLoading()) {
+void PanelCard::paintPresentation(const CardPresentation &shown)
+{
+    m_value->setText(shown.headline);
+    // The colour changes only with the kind of text, not on every move of the pointer.
+    if (shown.headlineMuted != m_headlineMuted) {
+        m_headlineMuted = shown.headlineMuted;
+        Theme::setTextColor(m_value, m_headlineMuted ? Theme::secondaryText(this) : Theme::primaryText(this));
+    }
+    m_time->setText(shown.caption);
+    m_time->setToolTip(shown.captionTip);
+
+    if (shown.showsChart) {
         m_message->hide();
         m_chart->show();
-        // While a reload is on its way the chart keeps what it drew: the new window is drawn
-        // once, with its data, instead of twice (the old line slid, then the new one).
-        const bool reloading = m_load->isLoading() && m_load->hasPoints();
-        if (m_model && !reloading)
-            m_chart->setData(
-                m_drawn, m_panel.unit, m_model->window(), m_load->past().isEmpty() ? -1 : m_load->series().size());
+        m_chart->setData(shown.series, m_panel.unit, shown.chartWindow, shown.past);
     } else {
-        m_message->setText(m_panel.noDataNote.value_or(QStringLiteral("No data in this range")));
+        m_message->setText(shown.message);
         m_message->show();
         m_chart->hide();
     }
-    m_spinner->parentWidget()->setVisible(m_load->isLoading() && m_load->series().isEmpty());
-    if (m_spinner->parentWidget()->isVisible())
+    m_chart->setLegendValues(shown.legendValues);
+    m_chart->setSummary(shown.summary);
+    m_chart->setReadout(shown.readout);
+    m_spinner->parentWidget()->setVisible(shown.showsSpinner);
+    if (shown.showsSpinner)
         m_spinner->parentWidget()->raise();
+
+    m_shown = shown;
+    // Announced when the card's state changes (loading, data, no data, error), not on every
+    // reload of the sliding window.
+    if (m_announcedState != shown.state) {
+        m_announcedState = shown.state;
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        Announcements::announce(&changed);
+    }
 }
 
 } // namespace nbr

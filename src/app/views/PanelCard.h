@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cards/CardPresenter.h"
 #include "models/Resource.h"
-#include "models/Series.h"
 #include "templates/QueryModel.h"
 
 #include <QFrame>
@@ -18,8 +18,9 @@ class MetricChart;
 class PanelLoad;
 class Spinner;
 
-// One chart card: shows what its PanelLoad holds (the latest value, or the value under the
-// pointer, and the chart), a spinner while it loads and the error or no-data note otherwise.
+// One chart card: paints what its presenter makes of its PanelLoad, the model's window and the
+// hovered instant (the value, the caption, the chart or its message, the spinner), asking once
+// for every change of any of them.
 class PanelCard : public QFrame
 {
     Q_OBJECT
@@ -31,16 +32,13 @@ public:
 
     const PanelTemplate &panel() const { return m_panel; }
     PanelLoad *load() const { return m_load; }
-    // What the chart draws: the series, then the compared past ones.
-    const QList<Series> &drawnSeries() const { return m_drawn; }
-    // "5 min steps": the alignment of the data shown, so no one wonders why another tool's
-    // numbers differ.
-    static QString stepCaption(int alignmentSeconds);
-    std::optional<double> shownValue() const;
     MetricChart *chart() const { return m_chart; }
-    // What a screen reader says of the card: the value shown and each series' latest, lowest and
-    // highest point; "Loading", the error or the no-data note when there is nothing to show.
-    QString accessibleSummary() const { return m_summary; }
+    // What is shown now.
+    const CardPresentation &presentation() const { return m_shown; }
+    // What the chart draws: the series, then the compared past ones.
+    QList<Series> drawnSeries() const { return m_shown.series + m_shown.past; }
+    std::optional<double> shownValue() const { return m_shown.value; }
+    QString accessibleSummary() const { return m_shown.summary; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -50,20 +48,19 @@ protected:
 
 private:
     void refresh();
-    // A series' value at the hovered instant (within the window's step), or its latest.
-    std::optional<double> valueOf(const Series &series) const;
-    // Rewritten when the data changes; announced only when the card's state changes (loading,
-    // data, no data, error), not on every reload of the sliding window.
-    void updateSummary();
+    void paintPresentation(const CardPresentation &shown);
 
     QPointer<AppModel> m_model;
     const PanelTemplate m_panel;
+    const CardPresenter m_presenter;
     PanelLoad *m_load;
-    QList<Series> m_drawn;
+    // Taken once per change of the load, so the chart recognises the same series on every redraw.
+    CardLoadState m_loadState;
     std::optional<QDateTime> m_hoverDate;
-    QString m_summary;
-    bool m_valueMuted = false;
-    int m_summaryState = -1;
+    CardPresentation m_shown;
+    bool m_headlineMuted = false;
+    // No state announced yet: the first presentation is.
+    std::optional<CardPresentation::State> m_announcedState;
 
     QLabel *m_title;
     QLabel *m_value;

@@ -1,8 +1,8 @@
 #include "views/QueryWindow.h"
 
+#include "chart/ChartMath.h"
 #include "loading/PanelLoad.h"
 #include "sources/GoogleMonitoringSource.h"
-#include "views/ChartMath.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "views/ChartMath.h"
+#include "chart/ChartMath.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,0 +1,121 @@
+#include "cards/CardPresenter.h"
+
+#include "cards/CardTexts.h"
+#include "chart/ChartMath.h"
+
+namespace nbr {
+
+namespace {
+using State = CardPresentation::State;
+
+// A series' value at the hovered instant (the nearest point within the window's step), or its
+// latest away from the chart.
+std::optional<double> valueOf(const Series &series, const TimeWindow &window, const std::optional<QDateTime> &hover)
+{
+    const auto point = hover ? series.value(*hover, window.alignmentSeconds()) : series.latest();
+    return point ? std::optional(point->value) : std::nullopt;
+}
+
+State stateOf(const CardLoadState &load)
+{
+    // An error stays on screen while the card reloads; data stays until new data replaces it.
+    if (load.error)
+        return State::error;
+    if (load.hasPoints())
+        return State::data;
+    return load.loading ? State::loading : State::empty;
+}
+} // namespace
+
+CardPresenter::CardPresenter(PanelTemplate panel, QLocale locale, QTimeZone zone)
+    : m_panel(std::move(panel))
+    , m_locale(std::move(locale))
+    , m_zone(std::move(zone))
+{
+}
+
+CardPresentation CardPresenter::present(
+    const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const
+{
+    const MetricUnit unit = m_panel.unit;
+    CardPresentation shown;
+    shown.state = stateOf(load);
+    shown.showsChart = shown.state == State::data || shown.state == State::loading;
+    if (shown.state == State::error)
+        shown.message = *load.error;
+    else if (shown.state == State::empty)
+        shown.message = m_panel.noDataNote.value_or(QStringLiteral("No data in this range"));
+    shown.showsSpinner = load.loading && load.series.isEmpty();
+    shown.series = load.series;
+    shown.past = load.past;
+    shown.chartWindow = shown.state == State::data && load.fetchedWindow ? *load.fetchedWindow : window;
+
+    // Only the first series ever gives the title row its value.
+    if (!load.series.isEmpty())
+        shown.value = valueOf(load.series.constFirst(), window, hover);
+    // The row keeps its height whatever it shows, so the chart below never jumps.
+    if (shown.value) {
+        shown.headline = format(unit, *shown.value);
+    } else if (hover && !load.series.isEmpty()) {
+        shown.headline = QStringLiteral("No value here");
+        shown.headlineMuted = true;
+    }
+
+    shown.caption = caption(load, window, hover);
+    if (!hover && load.hasPoints())
+        shown.captionTip = load.pastError ? *load.pastError : CardTexts::stepExplanation(window.alignmentSeconds());
+
+    QStringList pastValues;
+    for (const auto *list : {&load.series, &load.past}) {
+        for (const auto &series : *list) {
+            const auto own = valueOf(series, window, hover);
+            shown.legendValues.append(own ? format(unit, *own) : QStringLiteral("—"));
+            if (list == &load.past && own)
+                pastValues.append(series.name + u' ' + format(unit, *own));
+        }
+    }
+    if (hover)
+        shown.readout = CardTexts::spokenInstant(*hover, m_locale, m_zone) + QStringLiteral(": ")
+            + (shown.value ? format(unit, *shown.value) : QStringLiteral("no value at this time"))
+            + (pastValues.isEmpty() ? QString() : QStringLiteral("; ") + pastValues.join(QStringLiteral("; ")));
+    shown.summary = summary(load, shown.state);
+    return shown;
+}
+
+QString CardPresenter::caption(
+    const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const
+{
+    // The hovered time as the window's axis writes it; over days, with the date and hour it needs.
+    if (hover && ChartMath::showsDays(window))
+        return CardTexts::spokenInstant(*hover, m_locale, m_zone);
+    if (hover)
+        return m_locale.toString(hover->toTimeZone(m_zone), ChartMath::xFormat(window, m_locale));
+    if (!load.hasPoints())
+        return {};
+    QString text = CardTexts::stepCaption(window.alignmentSeconds());
+    if (load.pastError)
+        text += QStringLiteral(" · the past could not be read");
+    return text;
+}
+
+QString CardPresenter::summary(const CardLoadState &load, State state) const
+{
+    switch (state) {
+    case State::error:
+        return QStringLiteral("Error: ") + *load.error;
+    case State::loading:
+        return QStringLiteral("Loading");
+    case State::empty:
+        return m_panel.noDataNote.value_or(QStringLiteral("No data in this range"));
+    case State::data:
+        break;
+    }
+    QStringList parts;
+    if (const auto latest = load.series.constFirst().latest())
+        parts.append(format(m_panel.unit, latest->value));
+    for (const auto &series : load.series)
+        parts.append(CardTexts::seriesSummary(series, m_panel.unit, m_locale, m_zone));
+    return parts.join(QStringLiteral(". "));
+}
+
+} // namespace nbr

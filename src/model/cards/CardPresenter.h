@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cards/CardLoadState.h"
+#include "cards/CardPresentation.h"
+#include "templates/QueryModel.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+namespace nbr {
+
+// Works out what a panel's card shows: its state, the value in its title row, the caption beside
+// it, the legend's values, and what a screen reader is told. A pure function of the load's state,
+// the current window and the hovered instant: every text comes from the same window, so none can
+// lag behind a change of range.
+class CardPresenter
+{
+public:
+    explicit CardPresenter(
+        PanelTemplate panel, QLocale locale = QLocale(), QTimeZone zone = QTimeZone::systemTimeZone());
+
+    CardPresentation present(
+        const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const;
+
+private:
+    QString caption(const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const;
+    QString summary(const CardLoadState &load, CardPresentation::State state) const;
+
+    PanelTemplate m_panel;
+    QLocale m_locale;
+    QTimeZone m_zone;
+};
+
+} // namespace nbr
