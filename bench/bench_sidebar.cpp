@@ -35,16 +35,18 @@ constexpr int resourcesPerProject = 200;
 class Gate
 {
 public:
-    auto wait(QString project)
+    // The awaiter holds nothing that needs destroying: g++ 12 may destroy a co_await operand
+    // twice, which would drop a shared text's count once too often.
+    auto wait(const QString &project)
     {
         struct Awaiter {
             Gate *gate;
-            QString project;
             bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> handle) { gate->m_waiting.insert(project, handle); }
+            void await_suspend(std::coroutine_handle<> handle) { gate->m_waiting.insert(gate->m_arriving, handle); }
             void await_resume() const noexcept { }
         };
-        return Awaiter{this, std::move(project)};
+        m_arriving = project;
+        return Awaiter{this};
     }
     bool open(const QString &project)
     {
@@ -57,6 +59,7 @@ public:
     bool isWaiting(const QString &project) const { return m_waiting.contains(project); }
 
 private:
+    QString m_arriving;
     QHash<QString, std::coroutine_handle<>> m_waiting;
 };
 
