@@ -1,4 +1,4 @@
-// What the sidebar costs as a workspace grows: 50 and 100 projects of 200 resources each, in a
+// What the sidebar costs as a workspace grows: 10, 50 and 100 projects of 200 resources each, in a
 // 260 × 900 sidebar on the offscreen platform. Every figure runs from the model's change to the
 // end of the event-loop turns it causes, so the list's delayed layout and its repaint are part of
 // it. Prints medians of:
@@ -225,6 +225,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // 10 projects first: fonts, icons and caches are made there, not in the figures compared.
+    measure(10);
     measure(50);
     measure(100);
     return 0;

@@ -206,26 +206,37 @@ void SidebarView::openInserted(const QModelIndex &parent, int first, int last)
         showSelection(false);
 }
 
-void SidebarView::openGroup(const QModelIndex &group)
+bool SidebarView::opensGroup(const QModelIndex &group) const
 {
-    if (kindOf(group) != SidebarModel::GroupRow)
-        return;
     // Groups start closed; a filter shows its matches opened, without one each is as the user
     // left it.
-    const bool open = m_shown->isFiltering() || m_openGroups.contains(group.data(SidebarModel::KeyRole).toString());
-    if (m_tree->isExpanded(group) != open)
-        m_tree->setExpanded(group, open);
+    return m_shown->isFiltering() || m_openGroups.contains(group.data(SidebarModel::KeyRole).toString());
+}
+
+void SidebarView::openGroup(const QModelIndex &group)
+{
+    if (kindOf(group) == SidebarModel::GroupRow && m_tree->isExpanded(group) != opensGroup(group))
+        m_tree->setExpanded(group, !m_tree->isExpanded(group));
 }
 
 void SidebarView::openGroupsForFilter()
 {
-    m_tree->relayoutLater();
-    m_syncing = true;
+    QList<QModelIndex> changing;
     for (int project = 0; project < m_shown->rowCount(); ++project) {
         const auto projectRow = m_shown->index(project, 0);
-        for (int child = 0; child < m_shown->rowCount(projectRow); ++child)
-            openGroup(m_shown->index(child, 0, projectRow));
+        for (int child = 0; child < m_shown->rowCount(projectRow); ++child) {
+            const auto group = m_shown->index(child, 0, projectRow);
+            if (kindOf(group) == SidebarModel::GroupRow && m_tree->isExpanded(group) != opensGroup(group))
+                changing.append(group);
+        }
     }
+    if (changing.isEmpty())
+        return;
+    // One layout for all of them, not one each.
+    m_tree->relayoutLater();
+    m_syncing = true;
+    for (const auto &group : std::as_const(changing))
+        m_tree->setExpanded(group, !m_tree->isExpanded(group));
     m_syncing = false;
 }
 

@@ -54,6 +54,7 @@ private:
     // New rows open as before: projects always, kinds when the user left them open or a filter
     // shows them.
     void openInserted(const QModelIndex &parent, int first, int last);
+    bool opensGroup(const QModelIndex &group) const;
     void openGroup(const QModelIndex &group);
     void openGroupsForFilter();
     void turnBusyMarks();

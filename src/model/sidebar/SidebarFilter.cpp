@@ -34,16 +34,19 @@ bool SidebarFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePar
         return true;
     // Asked of every row on every keystroke: straight from the rows, not through item data.
     const auto row = m_rows->index(sourceRow, 0, sourceParent);
-    switch (m_rows->rowKind(row)) {
-    case SidebarModel::ResourceRow: {
-        const Resource &resource = *m_rows->resourceAt(row);
-        return matches(resource.name, resource.detail().value_or(QString()), m_text);
-    }
-    case SidebarModel::GroupRow:
-        return false; // shown only for a resource that matches
-    default:
+    if (const Resource *resource = m_rows->resourceAt(row))
+        return matches(resource->name, resource->detail().value_or(QString()), m_text);
+    // Projects and notes stay; a kind shows only for a resource that matches.
+    return m_rows->rowKind(row) != SidebarModel::GroupRow;
+}
+
+bool SidebarFilter::hasChildren(const QModelIndex &parent) const
+{
+    // A kind that shows has a resource that shows: saying so without filtering its resources
+    // spares a view the filtering of every closed kind it lays out.
+    if (parent.isValid() && m_rows->rowKind(mapToSource(parent)) == SidebarModel::GroupRow)
         return true;
-    }
+    return QSortFilterProxyModel::hasChildren(parent);
 }
 
 QModelIndex SidebarFilter::firstResource() const

@@ -24,6 +24,8 @@ public:
 
     static bool matches(const QString &name, const QString &detail, const QString &text);
 
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
