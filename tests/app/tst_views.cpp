@@ -20,6 +20,7 @@
 #include "views/TimeControl.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
@@ -449,6 +450,33 @@ private Q_SLOTS:
         sidebar.resize(700, 600);
         QTRY_VERIFY(tree->visualRect(note).height() < narrowHeight);
         QVERIFY(lines().lines.size() < 4);
+
+        // The pointer's menu: on the error, copying its whole text; on a header, the project's
+        // commands; elsewhere, none.
+        const auto menuAt = [&](const QPoint &at) -> QMenu * {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(tree->viewport(), &event);
+            QMenu *shown = nullptr;
+            for (auto *menu : sidebar.findChildren<QMenu *>())
+                if (menu->isVisible())
+                    shown = menu;
+            return shown;
+        };
+        auto *copy = menuAt(tree->visualRect(note).center());
+        QVERIFY(copy);
+        QCOMPARE(copy->actions().size(), 1);
+        QCOMPARE(copy->actions().constFirst()->text(), QStringLiteral("Copy error"));
+        copy->actions().constFirst()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), longError);
+        copy->close();
+        const auto header = rowsOf(sidebar, SidebarModel::ProjectRow).constFirst();
+        auto *commands = menuAt(tree->visualRect(header).center());
+        QVERIFY(commands);
+        QCOMPARE(commands->objectName(), QStringLiteral("projectMenu"));
+        QVERIFY(commands->findChild<QAction *>(QStringLiteral("app"))); // not the demo: who pays
+        commands->close();
+        const auto group = rowsOf(sidebar, SidebarModel::GroupRow).constFirst();
+        QVERIFY(!menuAt(tree->visualRect(group).center()));
     }
 
     // Only resource rows are ever current: arrowing onto a group or a project header, or clicking
