@@ -1,11 +1,14 @@
-// What the sidebar costs as a workspace grows: 10 and 50 projects of 200 resources each. Prints
-// medians of the time the sidebar spends reacting to the model (its slots alone, timed from
-// connections made just before and just after its own):
-//   - the discoveries of a start-up arriving one by one, in total;
-//   - one discovery arriving when every other project is already listed;
-//   - a tick of the 30-second clock;
-//   - selecting a resource;
-//   - the filter above the list, per keystroke;
+// What the sidebar costs as a workspace grows: 10, 50 and 100 projects of 200 resources each, in a
+// 260 × 900 sidebar on the offscreen platform. Every figure runs from the model's change to the
+// end of the event-loop turns it causes, so the list's delayed layout and its repaint are part of
+// it. Prints medians of:
+//   - the discoveries of a start-up arriving one at a time, in total, and per 1000 resources;
+//   - one discovery arriving (200 new resources replacing 200 others) when every other project is
+//     already listed, and one discovery starting (the busy mark);
+//   - a tick of the 30-second clock; selecting a resource;
+//   - the filter above the list, per keystroke, and clearing it;
+//   - a sidebar opened over a model that already holds everything (the session kept from the
+//     last launch);
 // and the resident memory after 50 repeated arrivals of one project's discovery.
 #include "models/ResourceKind.h"
 #include "sources/MetricsSource.h"
@@ -16,29 +19,74 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 #include <cstdio>
 
 using namespace nbr;
 
 namespace {
 
-// 200 resources of every kind per project, found at once; no series.
+constexpr int resourcesPerProject = 200;
+
+// Holds each discovery until the benchmark lets it arrive, so arrivals come one at a time with
+// the event loop turning in between, as they do from the network.
+class Gate
+{
+public:
+    // The awaiter holds nothing that needs destroying: g++ 12 may destroy a co_await operand
+    // twice, which would drop a shared text's count once too often.
+    auto wait(const QString &project)
+    {
+        struct Awaiter {
+            Gate *gate;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) { gate->m_waiting.insert(gate->m_arriving, handle); }
+            void await_resume() const noexcept { }
+        };
+        m_arriving = project;
+        return Awaiter{this};
+    }
+    bool open(const QString &project)
+    {
+        const auto handle = m_waiting.take(project);
+        if (!handle)
+            return false;
+        handle.resume();
+        return true;
+    }
+    bool isWaiting(const QString &project) const { return m_waiting.contains(project); }
+
+private:
+    QString m_arriving;
+    QHash<QString, std::coroutine_handle<>> m_waiting;
+};
+
+// 200 resources of every kind per project, held at the gate; each round of a project's
+// discovery finds other names than the round before, so an arrival really changes its rows.
 class SyntheticSource : public MetricsSource
 {
 public:
+    explicit SyntheticSource(Gate *gate)
+        : m_gate(gate)
+    {
+    }
+
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken) override
     {
+        const int round = m_rounds[project]++;
+        co_await m_gate->wait(project);
         QList<Resource> found;
+        found.reserve(resourcesPerProject);
         const std::pair<ResourceKind, int> kinds[]
             = {{ResourceKind::cloudRun, 40}, {ResourceKind::cloudSQL, 40}, {ResourceKind::loadBalancer, 40},
                 {ResourceKind::instanceGroup, 30}, {ResourceKind::bucket, 30}, {ResourceKind::api, 20}};
+        const QString suffix = round % 2 ? QStringLiteral("-b") : QString();
         for (const auto &[kind, count] : kinds) {
             for (int i = 0; i < count; ++i)
-                found.append(
-                    Resource(kind, project, rawValue(kind) + QStringLiteral("-%1").arg(i, 3, 10, QLatin1Char('0'))));
+                found.append(Resource(
+                    kind, project, rawValue(kind) + QStringLiteral("-%1").arg(i, 3, 10, QLatin1Char('0')) + suffix));
         }
         co_return found;
     }
@@ -47,6 +95,10 @@ public:
     {
         co_return {};
     }
+
+private:
+    Gate *m_gate;
+    QHash<QString, int> m_rounds;
 };
 
 double median(QList<double> values)
@@ -67,31 +119,22 @@ long residentKiB()
     return 0;
 }
 
-// Times every reaction of the sidebar to the model's signals.
-struct Stopwatch {
-    QElapsedTimer timer;
-    QList<double> reactions; // ms
-
-    void watch(AppModel *model, const std::function<void()> &createSidebar)
-    {
-        const auto signals_ = {&AppModel::workspaceChanged, &AppModel::resourcesChanged, &AppModel::discoveringChanged,
-            &AppModel::discoveryErrorsChanged, &AppModel::nowChanged, &AppModel::selectionChanged};
-        for (auto signal : signals_)
-            QObject::connect(model, signal, model, [this] { timer.start(); });
-        createSidebar();
-        for (auto signal : signals_)
-            QObject::connect(model, signal, model, [this] { reactions.append(timer.nsecsElapsed() / 1e6); });
-    }
-    double total() const { return std::accumulate(reactions.cbegin(), reactions.cend(), 0.0); }
-};
-
-void settle(AppModel &model)
+// Runs the event loop until what a change set off is done: the delayed layout is a zero timer,
+// the repaint a posted request that the layout may post again.
+void drain()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!model.discovering().isEmpty() && waited.elapsed() < 60'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Milliseconds from the call of `change` to the end of the work it set off.
+double timed(const std::function<void()> &change)
+{
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    drain();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void measure(int projects)
@@ -103,71 +146,77 @@ void measure(int projects)
     env.loadClientAtCreation = false;
     env.writesWorkspace = false;
     env.settings = std::make_shared<QSettings>(QStringLiteral("/dev/null"), QSettings::IniFormat);
-    const auto source = std::make_shared<SyntheticSource>();
+    Gate gate;
+    const auto source = std::make_shared<SyntheticSource>(&gate);
     env.sourceFor = [source](const ProjectEntry &) { return source; };
     AppModel model(env);
     Workspace workspace;
-    for (int i = 0; i < projects; ++i)
-        workspace.projects.append(ProjectEntry(
-            QStringLiteral("project-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("ops@example.com")));
+    QStringList ids;
+    for (int i = 0; i < projects; ++i) {
+        ids.append(QStringLiteral("project-%1").arg(i, 3, 10, QLatin1Char('0')));
+        workspace.projects.append(ProjectEntry(ids.constLast(), QStringLiteral("ops@example.com")));
+    }
     model.setWorkspace(workspace);
 
-    std::unique_ptr<SidebarView> sidebar;
-    Stopwatch watch;
-    watch.watch(&model, [&] {
-        sidebar = std::make_unique<SidebarView>(&model);
-        sidebar->resize(260, 900);
-        sidebar->show();
-    });
+    auto sidebar = std::make_unique<SidebarView>(&model);
+    sidebar->resize(260, 900);
+    sidebar->show();
+    drain();
     model.start();
-    settle(model);
-    const double startup = watch.total();
+    drain();
+    // Start-up: every project's discovery arrives on its own turn of the event loop.
+    double startup = 0;
+    for (const auto &id : std::as_const(ids))
+        startup += timed([&] { gate.open(id); });
 
-    QList<double> arrival, tick, select;
-    const QString last = workspace.projects.constLast().projectID;
+    // One project's discovery again, the one on top of the list (in view).
+    QList<double> starting, arrival, tick, select;
+    const QString first = ids.constFirst();
     for (int round = 0; round < 15; ++round) {
-        watch.reactions.clear();
-        model.rediscover(last);
-        settle(model);
-        arrival.append(watch.reactions.isEmpty() ? 0 : watch.reactions.constLast()); // the arrival itself
-
-        watch.reactions.clear();
-        model.tick();
-        tick.append(watch.total());
-
-        watch.reactions.clear();
-        model.setSelection(workspace.projects[round % projects].projectID
-            + QStringLiteral("/cloudRun/cloudRun-%1").arg(round, 3, 10, QLatin1Char('0')));
-        select.append(watch.total());
+        starting.append(timed([&] { model.rediscover(first); }));
+        arrival.append(timed([&] { gate.open(first); }));
+        tick.append(timed([&] { model.tick(); }));
+        select.append(timed([&] {
+            model.setSelection(
+                ids[round % projects] + QStringLiteral("/cloudRun/cloudRun-%1").arg(round, 3, 10, QLatin1Char('0')));
+        }));
     }
     // The filter, a keystroke at a time, then cleared.
     QList<double> keystrokes;
     QString typed;
     for (const QChar c : QStringLiteral("cloudsql-01")) {
         typed += c;
-        QElapsedTimer timer;
-        timer.start();
-        sidebar->setFilter(typed);
-        QCoreApplication::processEvents(); // the list's delayed layout and repaint belong to it
-        keystrokes.append(timer.nsecsElapsed() / 1e6);
+        keystrokes.append(timed([&] { sidebar->setFilter(typed); }));
     }
-    QElapsedTimer clearing;
-    clearing.start();
-    sidebar->setFilter(QString());
-    QCoreApplication::processEvents();
-    const double cleared = clearing.nsecsElapsed() / 1e6;
+    const double cleared = timed([&] { sidebar->setFilter(QString()); });
+
+    // A second sidebar over the filled model: what opening the window with a kept session costs.
+    std::unique_ptr<SidebarView> second;
+    const double opened = timed([&] {
+        second = std::make_unique<SidebarView>(&model);
+        second->resize(260, 900);
+        second->show();
+    });
+    second.reset();
+    drain();
 
     const long before = residentKiB();
     for (int round = 0; round < 50; ++round) {
-        model.rediscover(last);
-        settle(model);
+        model.rediscover(first);
+        drain();
+        gate.open(first);
+        drain();
     }
     const long after = residentKiB();
-    std::printf("%d projects x 200 resources: start-up arrivals %.1f ms in total; one arrival %.2f ms; tick %.3f ms; "
-                "select %.2f ms; filter %.2f ms a keystroke (clearing %.2f ms); memory across 50 arrivals %+ld KiB "
-                "(RSS %ld MiB)\n",
-        projects, startup, median(arrival), median(tick), median(select), median(keystrokes), cleared, after - before,
-        after / 1024);
+    const int resources = projects * resourcesPerProject;
+    std::printf("%d projects x %d resources: start-up arrivals %.1f ms in total (%.2f ms per 1000 resources); "
+                "one arrival %.2f ms; discovery starting %.2f ms; tick %.3f ms; select %.2f ms; filter %.2f ms a "
+                "keystroke (max %.2f), clearing %.2f ms; opening over a filled model %.1f ms; memory across 50 "
+                "arrivals %+ld KiB (RSS %ld MiB)\n",
+        projects, resourcesPerProject, startup, startup * 1000 / resources, median(arrival), median(starting),
+        median(tick), median(select), median(keystrokes), *std::max_element(keystrokes.cbegin(), keystrokes.cend()),
+        cleared, opened, after - before, after / 1024);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -176,7 +225,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // 10 projects first: fonts, icons and caches are made there, not in the figures compared.
     measure(10);
     measure(50);
+    measure(100);
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cstdio>
@@ -82,8 +82,8 @@ bool write(QWidget *widget, const QString &path)
     if (auto *window = qobject_cast<MainWindow *>(widget)) {
         auto *tree = window->content()->sidebar()->tree();
         tree->scrollToTop();
-        if (const auto selected = tree->selectedItems(); !selected.isEmpty())
-            tree->scrollToItem(selected.constFirst(), QAbstractItemView::EnsureVisible);
+        if (const auto selected = tree->selectionModel()->selectedRows(); !selected.isEmpty())
+            tree->scrollTo(selected.constFirst(), QAbstractItemView::EnsureVisible);
     }
     // Drawn straight into the one image that is written (a grab would make a pixmap, then
     // convert it to an image to save it).

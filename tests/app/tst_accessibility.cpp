@@ -20,7 +20,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace nbr;
 using namespace nbr::test;

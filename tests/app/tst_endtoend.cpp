@@ -2,6 +2,7 @@
 #include "ModelFixture.h"
 #include "loading/PanelLoad.h"
 #include "net/Rfc3339.h"
+#include "sidebar/SidebarFilter.h"
 #include "views/AddProjectSheet.h"
 #include "views/ContentView.h"
 #include "views/PanelCard.h"
@@ -15,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace nbr;
 using namespace nbr::test;
@@ -88,15 +89,10 @@ private Q_SLOTS:
         QCOMPARE(model->workspace().projects.constFirst(), ProjectEntry(QStringLiteral("shop-prod"), email));
 
         // Discovery through the fake Cloud Monitoring, then the user picks the service.
-        auto *tree = window->content()->sidebar()->tree();
-        QTreeWidgetItem *row = nullptr;
-        QTRY_VERIFY((row = [&]() -> QTreeWidgetItem * {
-            for (QTreeWidgetItemIterator it(tree); *it; ++it)
-                if ((*it)->data(0, SidebarView::RowKindRole).toInt() == SidebarView::ResourceRow)
-                    return *it;
-            return nullptr;
-        }()));
-        tree->setCurrentItem(row);
+        auto *sidebar = window->content()->sidebar();
+        QModelIndex row;
+        QTRY_VERIFY((row = sidebar->shownRows()->firstResource()).isValid());
+        sidebar->tree()->setCurrentIndex(row);
         QCOMPARE(model->selection(), QStringLiteral("shop-prod/cloudRun/checkout"));
         QCOMPARE(window->content()->detail(), ContentView::Detail::resource);
 

@@ -7,31 +7,37 @@
 #include "models/SeriesExport.h"
 #include "models/WorkspaceStore.h"
 #include "net/Rfc3339.h"
+#include "sidebar/SidebarFilter.h"
+#include "sidebar/SidebarModel.h"
 #include "templates/Templates.h"
 #include "views/CardMenu.h"
 #include "views/ContentView.h"
 #include "views/MetricChart.h"
-#include "views/NoteLabel.h"
 #include "views/PanelCard.h"
 #include "views/QueryWindow.h"
 #include "views/ResourceView.h"
+#include "views/SidebarDelegate.h"
 #include "views/SidebarView.h"
 #include "views/Theme.h"
 #include "views/TimeControl.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QToolTip>
+#include <QTreeView>
 
 using namespace nbr;
 using namespace nbr::test;
@@ -39,26 +45,53 @@ using namespace nbr::test;
 namespace {
 const QString account = QStringLiteral("ops@example.com");
 
-QList<QTreeWidgetItem *> rowsOf(QTreeWidget *tree, SidebarView::RowKind kind)
+// The sidebar's rows of a kind as the list shows them (what the filter lets through), in order.
+QList<QPersistentModelIndex> rowsOf(const SidebarView &sidebar, SidebarModel::RowKind kind)
 {
-    QList<QTreeWidgetItem *> rows;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if ((*it)->data(0, SidebarView::RowKindRole).toInt() == kind)
-            rows.append(*it);
-    }
+    QList<QPersistentModelIndex> rows;
+    const auto *shown = sidebar.shownRows();
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int row = 0; row < shown->rowCount(parent); ++row) {
+            const auto index = shown->index(row, 0, parent);
+            if (index.data(SidebarModel::RowKindRole).toInt() == kind)
+                rows.append(index);
+            walk(index);
+        }
+    };
+    walk({});
     return rows;
 }
 
-QString noteText(QTreeWidget *tree, QTreeWidgetItem *item)
+// What the list draws of a row, at the width it has in the list.
+QImage drawnRow(const SidebarView &sidebar, const QModelIndex &index)
 {
-    auto *label = qobject_cast<NoteLabel *>(tree->itemWidget(item, 0));
-    return label ? label->fullText() : QString();
+    auto *tree = sidebar.tree();
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.state |= QStyle::State_Active;
+    const QRect shown = tree->visualRect(index);
+    option.rect = QRect(QPoint(0, 0), QSize(shown.width() > 0 ? shown.width() : 240, 1));
+    option.rect.setHeight(sidebar.delegate()->sizeHint(option, index).height());
+    QImage image(option.rect.size(), QImage::Format_RGB32);
+    image.fill(tree->palette().color(QPalette::Base));
+    QPainter painter(&image);
+    sidebar.delegate()->paint(&painter, option, index);
+    return image;
 }
 
-// The darkest colour a widget paints: its text, on a light background.
-QColor paintedTextColor(QWidget *widget)
+// Whether anything but the background is drawn inside a rectangle of an image.
+bool drawnIn(const QImage &image, const QRect &area, const QColor &background)
 {
-    const QImage image = widget->grab().toImage();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.valid(x, y) && QColor(image.pixel(x, y)) != background)
+                return true;
+    return false;
+}
+
+// The darkest colour in a picture: its text, on a light background.
+QColor paintedTextColor(const QImage &image)
+{
     QColor darkest = Qt::white;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -186,35 +219,48 @@ private Q_SLOTS:
         auto model = f->makeModel();
         model->addDemoProject();
         SidebarView sidebar(model.get());
+        sidebar.resize(260, 600);
+        sidebar.show(); // lays the list out at its width, without turning the event loop
         auto *tree = sidebar.tree();
-        QVERIFY(tree->itemWidget(rowsOf(tree, SidebarView::ProjectRow).constFirst(), 0)
-                    ->findChild<QWidget *>("discoverySpinner"));
-        QVERIFY(rowsOf(tree, SidebarView::EmptyNoteRow).isEmpty()); // not while discovering
+        const QColor background = tree->palette().color(QPalette::Base);
+        // The header draws a turning arc while the project's resources are looked for.
+        const QPersistentModelIndex header = rowsOf(sidebar, SidebarModel::ProjectRow).constFirst();
+        const auto busy
+            = [&] { return sidebar.delegate()->headerLayout(drawnRow(sidebar, header).rect(), header).busy; };
+        QVERIFY(!busy().isEmpty());
+        QVERIFY(drawnIn(drawnRow(sidebar, header), busy(), background));
+        QVERIFY(rowsOf(sidebar, SidebarModel::EmptyNoteRow).isEmpty()); // not while discovering
         QTRY_VERIFY(model->discovering().isEmpty());
-        QVERIFY(!tree->itemWidget(rowsOf(tree, SidebarView::ProjectRow).constFirst(), 0)
-                     ->findChild<QWidget *>("discoverySpinner"));
-        QVERIFY(
-            tree->itemWidget(rowsOf(tree, SidebarView::ProjectRow).constFirst(), 0)->findChild<QLabel *>("demoMark"));
+        QVERIFY(busy().isEmpty());
+        const QImage drawn = drawnRow(sidebar, header);
+        const auto parts = sidebar.delegate()->headerLayout(drawn.rect(), header);
+        // Nothing after "demo" (a letter's edge may spill a pixel or two).
+        QVERIFY(!drawnIn(drawn, QRect(parts.demo.right() + 4, 0, drawn.width(), drawn.height()), background));
+        QVERIFY(!parts.demo.isEmpty() && drawnIn(drawn, parts.demo, background));
 
         QStringList groups;
-        for (auto *group : rowsOf(tree, SidebarView::GroupRow)) {
-            groups.append(group->text(0));
+        for (const auto &group : rowsOf(sidebar, SidebarModel::GroupRow)) {
+            groups.append(group.data().toString());
             // Only the group holding the selection is open.
-            QCOMPARE(group->isExpanded(), group->text(0) == u"Cloud Run");
-            QVERIFY(!(group->flags() & Qt::ItemIsSelectable));
+            QCOMPARE(tree->isExpanded(group), group.data().toString() == u"Cloud Run");
+            QVERIFY(!(group.flags() & Qt::ItemIsSelectable));
         }
         QCOMPARE(groups,
             (QStringList{"Cloud Run", "Databases", "Load balancers", "Instance groups", "Buckets", "Google APIs"}));
-        const auto resources = rowsOf(tree, SidebarView::ResourceRow);
+        const auto resources = rowsOf(sidebar, SidebarModel::ResourceRow);
         QCOMPARE(resources.size(), 12);
-        QVERIFY(resources[0]->isSelected());
-        tree->setCurrentItem(resources[1]);
+        QVERIFY(tree->selectionModel()->isSelected(resources[0]));
+        tree->setCurrentIndex(resources[1]);
         QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudRun/web-frontend"));
 
-        // A clock tick alone does not rebuild the list (which would lose the user's scrolling).
-        auto *projectRow = rowsOf(tree, SidebarView::ProjectRow).constFirst();
+        // A clock tick alone changes no row (which would lose the user's scrolling).
+        QSignalSpy removed(sidebar.shownRows(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(sidebar.shownRows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(sidebar.shownRows(), &QAbstractItemModel::modelReset);
         model->setNow(model->now().addSecs(30));
-        QCOMPARE(rowsOf(tree, SidebarView::ProjectRow).constFirst(), projectRow);
+        QVERIFY(header.isValid());
+        QCOMPARE(QModelIndex(header), QModelIndex(rowsOf(sidebar, SidebarModel::ProjectRow).constFirst()));
+        QCOMPARE(removed.size() + inserted.size() + reset.size(), 0);
 
         // The demo project has no billing menu.
         std::unique_ptr<QMenu> menu(sidebar.projectMenu(DemoSource::projectID, nullptr));
@@ -232,12 +278,9 @@ private Q_SLOTS:
         QTest::mouseMove(menu.get(), at);
         QTest::mouseClick(menu.get(), Qt::LeftButton, {}, at);
         QTRY_VERIFY(model->workspace().projects.isEmpty());
-        QVERIFY(rowsOf(tree, SidebarView::ProjectRow).isEmpty());
+        QVERIFY(rowsOf(sidebar, SidebarModel::ProjectRow).isEmpty());
     }
 
-    // Notes paint in the secondary colour and "demo" in the tertiary one (the colour on screen, not
-    // the one set); a long error wraps at words to four lines ending in "…", with the whole text in
-    // its tooltip, and its row grows and shrinks with the sidebar's width.
     // A discovery arriving for one project changes only that project's section: the others keep
     // their very rows, the user's scrolling and the selection.
     void sidebarChangesOnlyTheChangedProject()
@@ -272,15 +315,16 @@ private Q_SLOTS:
         QTRY_VERIFY(model.discovering().isEmpty());
         model.setSelection(QStringLiteral("alpha-one/bucket/bucket-3"));
         auto *tree = sidebar.tree();
-        const auto rowOf = [&](const QString &id) -> QTreeWidgetItem * {
-            for (auto *row : rowsOf(tree, SidebarView::ResourceRow))
-                if (row->data(0, SidebarView::ResourceIDRole) == id)
+        const auto rowOf = [&](const QString &id) -> QPersistentModelIndex {
+            for (const auto &row : rowsOf(sidebar, SidebarModel::ResourceRow))
+                if (row.data(SidebarModel::ResourceIDRole) == id)
                     return row;
-            return nullptr;
+            return {};
         };
-        auto *selected = rowOf(QStringLiteral("alpha-one/bucket/bucket-3"));
-        auto *other = rowOf(QStringLiteral("beta-two/bucket/bucket-0"));
-        QVERIFY(selected && other && selected->isSelected());
+        // Rows held from before: they must survive as the very same rows, not be made anew.
+        const QPersistentModelIndex selected = rowOf(QStringLiteral("alpha-one/bucket/bucket-3"));
+        const QPersistentModelIndex other = rowOf(QStringLiteral("beta-two/bucket/bucket-0"));
+        QVERIFY(selected.isValid() && other.isValid() && tree->selectionModel()->isSelected(selected));
         tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum() / 2);
         const int scrolled = tree->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
@@ -288,19 +332,81 @@ private Q_SLOTS:
         source->found = 31;
         model.rediscover(QStringLiteral("gamma-three"));
         QTRY_VERIFY(model.discovering().isEmpty());
-        QVERIFY(rowOf(QStringLiteral("gamma-three/bucket/bucket-30")));
+        QVERIFY(rowOf(QStringLiteral("gamma-three/bucket/bucket-30")).isValid());
         QCOMPARE(rowOf(QStringLiteral("alpha-one/bucket/bucket-3")), selected);
         QCOMPARE(rowOf(QStringLiteral("beta-two/bucket/bucket-0")), other);
-        QVERIFY(selected->isSelected());
+        QVERIFY(tree->selectionModel()->isSelected(selected));
         QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
 
         // Removing a project takes its rows and nothing else.
         model.removeProject(QStringLiteral("beta-two"));
-        QCOMPARE(rowOf(QStringLiteral("beta-two/bucket/bucket-0")), nullptr);
+        QVERIFY(!rowOf(QStringLiteral("beta-two/bucket/bucket-0")).isValid());
+        QVERIFY(!other.isValid());
         QCOMPARE(rowOf(QStringLiteral("alpha-one/bucket/bucket-3")), selected);
-        QCOMPARE(rowsOf(tree, SidebarView::ProjectRow).size(), 2);
+        QCOMPARE(rowsOf(sidebar, SidebarModel::ProjectRow).size(), 2);
     }
 
+    // While a project's resources are looked for, the arc in its header turns, and only the arcs
+    // are drawn again: the rest of the list is left as it is.
+    void busyMarkRepaintsOnlyItself()
+    {
+        struct Slow : MetricsSource {
+            CancelToken stop = CancelToken::make();
+            QCoro::Task<QList<Resource>> discover(QString, CancelToken) override
+            {
+                co_await sleepFor(std::chrono::minutes(1), stop);
+                co_return {};
+            }
+            QCoro::Task<QList<Series>> fetch(
+                PanelTemplate, Resource, TimeWindow, CancelToken, std::shared_ptr<FetchNotes>) override
+            {
+                co_return {};
+            }
+        };
+        const auto source = std::make_shared<Slow>();
+        auto env = f->environment();
+        env.sourceFor = [source](const ProjectEntry &) { return source; };
+        Workspace workspace;
+        for (const char *id : {"alpha-one", "beta-two"})
+            workspace.projects.append(ProjectEntry(QString::fromLatin1(id), account));
+        WorkspaceStore::save(workspace, f->workspacePath());
+        AppModel model(env);
+        SidebarView sidebar(&model);
+        sidebar.resize(260, 300);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        model.start();
+        auto *tree = sidebar.tree();
+        const auto first = rowsOf(sidebar, SidebarModel::ProjectRow)[0];
+        const auto second = rowsOf(sidebar, SidebarModel::ProjectRow)[1];
+        const QRect busy = sidebar.delegate()->headerLayout(tree->visualRect(first), first).busy;
+        QVERIFY(!busy.isEmpty());
+        const QRegion arcs = QRegion(busy) + sidebar.delegate()->headerLayout(tree->visualRect(second), second).busy;
+        struct Paints : QObject {
+            QList<QRegion> regions;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    regions.append(static_cast<QPaintEvent *>(event)->region());
+                return false;
+            }
+        } paints;
+        tree->viewport()->installEventFilter(&paints);
+        const QImage before = tree->viewport()->grab(busy).toImage();
+        QTRY_VERIFY(tree->viewport()->grab(busy).toImage() != before); // it turns
+        // Once the list has settled after the start, every repaint is of the arcs alone.
+        QTRY_VERIFY(!paints.regions.isEmpty() && paints.regions.constLast().subtracted(arcs).isEmpty());
+        paints.regions.clear();
+        QTRY_VERIFY(paints.regions.size() >= 3);
+        for (const QRegion &region : std::as_const(paints.regions))
+            QVERIFY(region.subtracted(arcs).isEmpty());
+        source->stop.cancel();
+        QTRY_VERIFY(model.discovering().isEmpty());
+    }
+
+    // Notes paint in the secondary colour and "demo" in the tertiary one (the colour on screen, not
+    // the one set); a long error wraps at words to four lines ending in "…", with the whole text in
+    // its tooltip, and its row grows and shrinks with the sidebar's width.
     void sidebarNoteLook()
     {
         const QString longError = QStringLiteral(
@@ -317,28 +423,62 @@ private Q_SLOTS:
         model->start();
         QTRY_VERIFY(model->discovering().isEmpty());
         auto *tree = sidebar.tree();
-        const auto errors = rowsOf(tree, SidebarView::ErrorNoteRow);
+        const auto errors = rowsOf(sidebar, SidebarModel::ErrorNoteRow);
         QCOMPARE(errors.size(), 1);
-        auto *note = qobject_cast<NoteLabel *>(tree->itemWidget(errors.constFirst(), 0));
-        QTRY_VERIFY(note->isElided());
-        QCOMPARE(note->fullText(), longError);
-        QCOMPARE(note->toolTip(), longError);
-        QCOMPARE(note->text().count(u'\n'), 3);
-        QVERIFY(note->text().endsWith(QChar(0x2026)));
-        QVERIFY(!note->text().contains(QStringLiteral("Permissio\n"))); // broken at words
-        const int narrowHeight = tree->visualItemRect(errors.constFirst()).height();
+        const QPersistentModelIndex note = errors.constFirst();
+        const auto lines = [&] { return sidebar.delegate()->noteLines(note, tree->visualRect(note).width()); };
+        QTRY_VERIFY(lines().elided);
+        QCOMPARE(note.data().toString(), longError);
+        QCOMPARE(note.data(Qt::ToolTipRole).toString(), longError);
+        QCOMPARE(lines().lines.size(), 4);
+        QVERIFY(lines().lines.constLast().endsWith(QChar(0x2026)));
+        QVERIFY(!lines().lines.join(u'\n').contains(QStringLiteral("Permissio\n"))); // broken at words
+        const int narrowHeight = tree->visualRect(note).height();
+        // The row is as tall as the lines it draws.
+        QVERIFY(narrowHeight >= 4 * QFontMetrics(Theme::caption(tree)).lineSpacing());
+        QCOMPARE(sidebar.delegate()->noteWidth(note), tree->visualRect(note).width());
 
         const QColor secondary = Theme::secondaryText(&sidebar);
-        const QColor painted = paintedTextColor(note);
+        const QColor painted = paintedTextColor(tree->viewport()->grab(tree->visualRect(note)).toImage());
         QVERIFY2(std::abs(painted.lightness() - secondary.lightness()) < 16,
             qPrintable(painted.name() + u' ' + secondary.name()));
         QVERIFY(painted.lightness() > Theme::primaryText(&sidebar).lightness() + 40);
-        auto *demo = sidebar.findChild<QLabel *>(QStringLiteral("demoMark"));
-        QVERIFY(paintedTextColor(demo).lightness() > painted.lightness());
+        const auto demo = rowsOf(sidebar, SidebarModel::ProjectRow).constLast();
+        const QRect demoMark = sidebar.delegate()->headerLayout(tree->visualRect(demo), demo).demo;
+        QVERIFY(!demoMark.isEmpty());
+        QVERIFY(paintedTextColor(tree->viewport()->grab(demoMark).toImage()).lightness() > painted.lightness());
 
         // A wider sidebar: fewer lines, a shorter row.
         sidebar.resize(700, 600);
-        QTRY_VERIFY(tree->visualItemRect(errors.constFirst()).height() < narrowHeight);
+        QTRY_VERIFY(tree->visualRect(note).height() < narrowHeight);
+        QVERIFY(lines().lines.size() < 4);
+
+        // The pointer's menu: on the error, copying its whole text; on a header, the project's
+        // commands; elsewhere, none.
+        const auto menuAt = [&](const QPoint &at) -> QMenu * {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(tree->viewport(), &event);
+            QMenu *shown = nullptr;
+            for (auto *menu : sidebar.findChildren<QMenu *>())
+                if (menu->isVisible())
+                    shown = menu;
+            return shown;
+        };
+        auto *copy = menuAt(tree->visualRect(note).center());
+        QVERIFY(copy);
+        QCOMPARE(copy->actions().size(), 1);
+        QCOMPARE(copy->actions().constFirst()->text(), QStringLiteral("Copy error"));
+        copy->actions().constFirst()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), longError);
+        copy->close();
+        const auto header = rowsOf(sidebar, SidebarModel::ProjectRow).constFirst();
+        auto *commands = menuAt(tree->visualRect(header).center());
+        QVERIFY(commands);
+        QCOMPARE(commands->objectName(), QStringLiteral("projectMenu"));
+        QVERIFY(commands->findChild<QAction *>(QStringLiteral("app"))); // not the demo: who pays
+        commands->close();
+        const auto group = rowsOf(sidebar, SidebarModel::GroupRow).constFirst();
+        QVERIFY(!menuAt(tree->visualRect(group).center()));
     }
 
     // Only resource rows are ever current: arrowing onto a group or a project header, or clicking
@@ -353,20 +493,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
         auto *tree = sidebar.tree();
         const auto selected = [&] {
-            const auto items = tree->selectedItems();
-            return items.size() == 1 ? items.constFirst()->data(0, SidebarView::ResourceIDRole).toString() : QString();
+            const auto rows = tree->selectionModel()->selectedRows();
+            return rows.size() == 1 ? rows.constFirst().data(SidebarModel::ResourceIDRole).toString() : QString();
         };
         QCOMPARE(selected(), *model->selection());
         tree->setFocus();
-        tree->setCurrentItem(tree->selectedItems().constFirst());
+        tree->setCurrentIndex(tree->selectionModel()->selectedRows().constFirst());
         QTest::keyClick(tree, Qt::Key_Up); // onto the "Cloud Run" group
         QTRY_COMPARE(selected(), *model->selection());
         QTest::keyClick(tree, Qt::Key_Home); // onto the project header
         QTRY_COMPARE(selected(), *model->selection());
-        auto *databases = rowsOf(tree, SidebarView::GroupRow)[1];
-        QVERIFY(!databases->isExpanded());
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(databases).center());
-        QVERIFY(databases->isExpanded());
+        const auto databases = rowsOf(sidebar, SidebarModel::GroupRow)[1];
+        QVERIFY(!tree->isExpanded(databases));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(databases).center());
+        QVERIFY(tree->isExpanded(databases));
         QTRY_COMPARE(selected(), *model->selection());
     }
 
@@ -374,13 +514,12 @@ private Q_SLOTS:
     {
         auto model = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
         SidebarView sidebar(model.get());
-        auto *tree = sidebar.tree();
         model->start();
         QTRY_VERIFY(model->discovering().isEmpty());
-        const auto empty = rowsOf(tree, SidebarView::EmptyNoteRow);
+        const auto empty = rowsOf(sidebar, SidebarModel::EmptyNoteRow);
         QCOMPARE(empty.size(), 1);
-        QCOMPARE(noteText(tree, empty.constFirst()), QStringLiteral("No live resources found"));
-        QVERIFY(!(empty.constFirst()->flags() & Qt::ItemIsSelectable));
+        QCOMPARE(empty.constFirst().data().toString(), QStringLiteral("No live resources found"));
+        QVERIFY(!(empty.constFirst().flags() & Qt::ItemIsSelectable));
 
         // Billing menu: the stored choice carries the checkmark.
         std::unique_ptr<QMenu> menu(sidebar.projectMenu(QStringLiteral("shop-prod"), nullptr));
@@ -398,9 +537,9 @@ private Q_SLOTS:
         menu->findChild<QAction *>(QStringLiteral("automatic"))->trigger();
         QTRY_VERIFY(model->discovering().isEmpty());
         QCOMPARE(model->workspace().projects.constFirst().readBilling, std::nullopt);
-        QCOMPARE(noteText(tree, rowsOf(tree, SidebarView::ErrorNoteRow).constFirst()),
+        QCOMPARE(rowsOf(sidebar, SidebarModel::ErrorNoteRow).constFirst().data().toString(),
             QStringLiteral("Google answered 403: Permission denied"));
-        QVERIFY(rowsOf(tree, SidebarView::EmptyNoteRow).isEmpty());
+        QVERIFY(rowsOf(sidebar, SidebarModel::EmptyNoteRow).isEmpty());
     }
 
     void billingNoteLastsADay_data()
@@ -422,12 +561,22 @@ private Q_SLOTS:
         WorkspaceStore::save(workspace, f->workspacePath());
         auto model = f->makeModel();
         SidebarView sidebar(model.get());
-        const auto notes = rowsOf(sidebar.tree(), SidebarView::BillingNoteRow);
+        sidebar.resize(260, 600);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        const auto notes = rowsOf(sidebar, SidebarModel::BillingNoteRow);
         QCOMPARE(notes.size(), shown ? 1 : 0);
         if (shown) {
-            auto *label = qobject_cast<NoteLabel *>(sidebar.tree()->itemWidget(notes.constFirst(), 0));
-            QCOMPARE(label->fullText(), SidebarView::billingNote);
-            QCOMPARE(label->toolTip(), SidebarView::billingTooltip);
+            const QPersistentModelIndex note = notes.constFirst();
+            QCOMPARE(note.data().toString(), SidebarSection::billingNote);
+            // Three lines at most, and the pointer over it shows the whole advice.
+            auto *tree = sidebar.tree();
+            QVERIFY(sidebar.delegate()->noteLines(note, tree->visualRect(note).width()).lines.size() <= 3);
+            const QPoint at = tree->visualRect(note).center();
+            QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+            QCoreApplication::sendEvent(tree->viewport(), &help);
+            QTRY_COMPARE(QToolTip::text(), SidebarSection::billingTooltip);
+            QToolTip::hideText();
         }
     }
 
@@ -676,36 +825,35 @@ private Q_SLOTS:
         sidebar.resize(260, 600);
         sidebar.show();
         auto *tree = sidebar.tree();
-        const auto shown = [&](SidebarView::RowKind kind) {
+        const auto shown = [&](SidebarModel::RowKind kind) {
             QStringList names;
-            for (auto *row : rowsOf(tree, kind))
-                if (!row->isHidden() && !(row->parent() && row->parent()->isHidden()))
-                    names.append(row->text(0));
+            for (const auto &row : rowsOf(sidebar, kind))
+                names.append(row.data().toString());
             return names;
         };
-        const auto allResources = shown(SidebarView::ResourceRow).size();
+        const auto allResources = shown(SidebarModel::ResourceRow).size();
         QTest::keyClicks(sidebar.filterField(), QStringLiteral("SHOP"));
-        QCOMPARE(shown(SidebarView::ResourceRow), (QStringList{"shop-lb", "shop-product-images", "shop-backups"}));
-        QCOMPARE(shown(SidebarView::GroupRow), (QStringList{"Load balancers", "Buckets"}));
-        for (auto *group : rowsOf(tree, SidebarView::GroupRow))
-            QCOMPARE(group->isExpanded(), !group->isHidden());
+        QCOMPARE(shown(SidebarModel::ResourceRow), (QStringList{"shop-lb", "shop-product-images", "shop-backups"}));
+        QCOMPARE(shown(SidebarModel::GroupRow), (QStringList{"Load balancers", "Buckets"}));
+        for (const auto &group : rowsOf(sidebar, SidebarModel::GroupRow))
+            QVERIFY(tree->isExpanded(group));
         // A database's engine is its detail.
         sidebar.filterField()->clear();
         QTest::keyClicks(sidebar.filterField(), QStringLiteral("mysql"));
-        QCOMPARE(shown(SidebarView::ResourceRow), QStringList{"inventory-db"});
+        QCOMPARE(shown(SidebarModel::ResourceRow), QStringList{"inventory-db"});
         // Return opens the first match.
         QTest::keyClick(sidebar.filterField(), Qt::Key_Return);
         QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudSQL/inventory-db"));
         // Escape clears the filter: everything is back, groups as the user left them.
         QTest::keyClick(sidebar.filterField(), Qt::Key_Escape);
         QVERIFY(sidebar.filterField()->text().isEmpty());
-        QCOMPARE(shown(SidebarView::ResourceRow).size(), allResources);
-        QCOMPARE(shown(SidebarView::GroupRow).size(), 6);
+        QCOMPARE(shown(SidebarModel::ResourceRow).size(), allResources);
+        QCOMPARE(shown(SidebarModel::GroupRow).size(), 6);
         // A section rebuilt while filtering is filtered too.
         QTest::keyClicks(sidebar.filterField(), QStringLiteral("resizer"));
         model->rediscover(DemoSource::projectID);
         QTRY_VERIFY(model->discovering().isEmpty());
-        QCOMPARE(shown(SidebarView::ResourceRow), QStringList{"image-resizer"});
+        QCOMPARE(shown(SidebarModel::ResourceRow), QStringList{"image-resizer"});
     }
 
     // Dragging across a chart zooms every card into that range; Escape goes back to the preset.

@@ -1,31 +1,26 @@
 #include "views/SidebarView.h"
 
+#include "sidebar/SidebarFilter.h"
+#include "sidebar/SidebarModel.h"
 #include "state/AppModel.h"
 #include "views/Icons.h"
-#include "views/NoteLabel.h"
+#include "views/SidebarDelegate.h"
+#include "views/SidebarTree.h"
 #include "views/Theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
 namespace nbr {
-
-const QString SidebarView::billingNote
-    = QStringLiteral("Google bills these reads to Nimbrel: it refused to bill this project.");
-const QString SidebarView::billingTooltip = QStringLiteral(
-    "To have this project pay for its own reads, the signed-in account needs the Service Usage Consumer role on it "
-    "(Owners and Editors have it). Then choose Look for resources again.");
 
 namespace {
 QString billingTitle(ReadBilling billing)
@@ -41,38 +36,54 @@ QString billingTitle(ReadBilling billing)
     return {};
 }
 
+int kindOf(const QModelIndex &index)
+{
+    return index.data(SidebarModel::RowKindRole).toInt();
+}
+
+// The turning arc's pace: a step of 8 degrees about sixty times a second.
+constexpr int busyStep = 8;
+constexpr std::chrono::milliseconds busyInterval{16};
 } // namespace
 
 SidebarView::SidebarView(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_rows(new SidebarModel(model, this))
+    , m_shown(new SidebarFilter(m_rows, this))
 {
     setObjectName(QStringLiteral("sidebar"));
     setMinimumWidth(220);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_filter = new QLineEdit(this);
-    m_filter->setObjectName(QStringLiteral("sidebarFilter"));
-    m_filter->setPlaceholderText(QStringLiteral("Find a resource"));
-    m_filter->setAccessibleName(QStringLiteral("Find a resource"));
-    m_filter->setClearButtonEnabled(true);
-    m_filter->installEventFilter(this);
+    m_filterField = new QLineEdit(this);
+    m_filterField->setObjectName(QStringLiteral("sidebarFilter"));
+    m_filterField->setPlaceholderText(QStringLiteral("Find a resource"));
+    m_filterField->setAccessibleName(QStringLiteral("Find a resource"));
+    m_filterField->setClearButtonEnabled(true);
+    m_filterField->installEventFilter(this);
     auto *filterRow = new QHBoxLayout;
     filterRow->setContentsMargins(8, 8, 8, 4);
-    filterRow->addWidget(m_filter);
+    filterRow->addWidget(m_filterField);
     column->addLayout(filterRow);
-    connect(m_filter, &QLineEdit::textChanged, this, &SidebarView::setFilter);
-    m_tree = new QTreeWidget(this);
+    connect(m_filterField, &QLineEdit::textChanged, this, &SidebarView::setFilter);
+
+    m_tree = new SidebarTree(this);
     m_tree->setObjectName(QStringLiteral("sidebarList"));
     m_tree->setHeaderHidden(true);
-    m_tree->setColumnCount(1);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setIndentation(14);
-    m_tree->setWordWrap(true);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tree->setTextElideMode(Qt::ElideRight);
+    // Notes are taller than other rows; the delegate's other rows all have one height.
+    m_tree->setUniformRowHeights(false);
     m_tree->setAccessibleName(QStringLiteral("Projects and resources"));
+    m_delegate = new SidebarDelegate(m_tree);
+    m_tree->setItemDelegate(m_delegate);
+    m_tree->setModel(m_shown);
     column->addWidget(m_tree, 1);
 
     auto *bar = new QWidget(this);
@@ -91,57 +102,176 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     column->addWidget(bar);
     connect(add, &QToolButton::clicked, this, &SidebarView::addProjectRequested);
 
-    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (m_rebuilding)
-            return;
-        const auto selected = m_tree->selectedItems();
-        if (!selected.isEmpty() && selected.constFirst()->data(0, RowKindRole).toInt() == ResourceRow)
-            m_model->setSelection(selected.constFirst()->data(0, ResourceIDRole).toString());
-    });
-    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
-        if (!m_rebuilding && item->data(0, RowKindRole).toInt() == GroupRow)
-            m_expandedGroups.insert(item->data(0, ResourceIDRole).toString());
-    });
-    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
-        if (!m_rebuilding && item->data(0, RowKindRole).toInt() == GroupRow)
-            m_expandedGroups.remove(item->data(0, ResourceIDRole).toString());
-    });
-    // Only resource rows are ever current: moving onto a group or a note hands the keyboard on
-    // (a group opens or closes with the arrow keys as usual) and the selected resource keeps its
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::selectionChosen);
+    // Only resource rows are ever current: moving onto a kind or a note hands the keyboard on (a
+    // kind opens or closes with the arrow keys as usual) and the selected resource keeps its
     // highlight, so the sidebar always shows what the detail shows.
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         // The view clears the selection right after moving the current row: restore it after that.
-        if (!m_rebuilding && current && current->data(0, RowKindRole).toInt() != ResourceRow)
-            QMetaObject::invokeMethod(this, &SidebarView::showSelection, Qt::QueuedConnection);
+        if (!m_syncing && current.isValid() && kindOf(current) != SidebarModel::ResourceRow)
+            QMetaObject::invokeMethod(
+                this, [this] { showSelection(false); }, Qt::QueuedConnection);
     });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem *item) {
-        if (item->data(0, RowKindRole).toInt() == GroupRow)
-            item->setExpanded(!item->isExpanded());
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+        if (!m_syncing && kindOf(index) == SidebarModel::GroupRow)
+            m_openGroups.insert(index.data(SidebarModel::KeyRole).toString());
     });
-    m_tree->viewport()->installEventFilter(this);
-    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        auto *item = m_tree->itemAt(at);
-        if (item && item->data(0, RowKindRole).toInt() == ErrorNoteRow) {
-            auto *menu = new QMenu(this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            const QString text = qobject_cast<NoteLabel *>(m_tree->itemWidget(item, 0))->fullText();
-            connect(menu->addAction(QStringLiteral("Copy error")), &QAction::triggered, this,
-                [text] { QGuiApplication::clipboard()->setText(text); });
-            menu->popup(m_tree->viewport()->mapToGlobal(at));
-            return;
-        }
-        if (!item || item->data(0, RowKindRole).toInt() != ProjectRow)
-            return;
-        auto *menu = projectMenu(item->data(0, ProjectIDRole).toString(), this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_tree->viewport()->mapToGlobal(at));
+    connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        if (!m_syncing && kindOf(index) == SidebarModel::GroupRow)
+            m_openGroups.remove(index.data(SidebarModel::KeyRole).toString());
     });
+    connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (kindOf(index) == SidebarModel::GroupRow)
+            m_tree->setExpanded(index, !m_tree->isExpanded(index));
+    });
+    connect(m_tree, &QTreeView::customContextMenuRequested, this, &SidebarView::showContextMenu);
 
-    for (auto signal : {&AppModel::workspaceChanged, &AppModel::resourcesChanged, &AppModel::discoveringChanged,
-             &AppModel::discoveryErrorsChanged, &AppModel::nowChanged})
-        connect(model, signal, this, &SidebarView::rebuild);
-    connect(model, &AppModel::selectionChanged, this, &SidebarView::showSelection);
-    rebuild();
+    connect(m_shown, &QAbstractItemModel::rowsInserted, this, &SidebarView::openInserted);
+    connect(m_rows, &SidebarModel::selectionChanged, this, [this] { showSelection(true); });
+    m_busyTimer.setInterval(busyInterval);
+    connect(&m_busyTimer, &QTimer::timeout, this, &SidebarView::turnBusyMarks);
+    connect(m_rows, &SidebarModel::busyChanged, this, [this] {
+        if (m_rows->isBusy())
+            m_busyTimer.start();
+        else
+            m_busyTimer.stop();
+    });
+    if (m_rows->isBusy())
+        m_busyTimer.start();
+    if (m_shown->rowCount() > 0)
+        openInserted({}, 0, m_shown->rowCount() - 1);
+    showSelection(true);
+}
+
+QTreeView *SidebarView::tree() const
+{
+    return m_tree;
+}
+
+void SidebarView::selectionChosen()
+{
+    if (m_syncing)
+        return;
+    const auto selected = m_tree->selectionModel()->selectedRows();
+    if (selected.size() == 1 && kindOf(selected.constFirst()) == SidebarModel::ResourceRow)
+        m_rows->select(m_shown->mapToSource(selected.constFirst()));
+}
+
+void SidebarView::showSelection(bool scroll)
+{
+    const auto shown = m_shown->mapFromSource(m_rows->selectedIndex());
+    auto *selection = m_tree->selectionModel();
+    if (shown.isValid() && selection->isSelected(shown) && selection->selectedRows().size() == 1 && !scroll)
+        return;
+    m_syncing = true;
+    if (shown.isValid()) {
+        // A selection made elsewhere (the demo's first service, a kept session) opens its kind.
+        const auto group = shown.parent();
+        if (!m_tree->isExpanded(group)) {
+            m_openGroups.insert(group.data(SidebarModel::KeyRole).toString());
+            m_tree->expand(group.parent());
+            m_tree->expand(group);
+        }
+        selection->select(shown, QItemSelectionModel::ClearAndSelect);
+        if (scroll)
+            m_tree->scrollTo(shown);
+    } else {
+        selection->clearSelection();
+    }
+    m_syncing = false;
+}
+
+void SidebarView::openInserted(const QModelIndex &parent, int first, int last)
+{
+    m_syncing = true;
+    for (int row = first; row <= last; ++row) {
+        const auto index = m_shown->index(row, 0, parent);
+        switch (kindOf(index)) {
+        case SidebarModel::ProjectRow:
+            m_tree->expand(index);
+            for (int child = 0; child < m_shown->rowCount(index); ++child)
+                openGroup(m_shown->index(child, 0, index));
+            break;
+        case SidebarModel::GroupRow:
+            openGroup(index);
+            break;
+        default:
+            break;
+        }
+    }
+    m_syncing = false;
+    // The selected resource may just have come (its project's discovery arrived, the filter let
+    // it through again).
+    if (!m_tree->selectionModel()->hasSelection())
+        showSelection(false);
+}
+
+bool SidebarView::opensGroup(const QModelIndex &group) const
+{
+    // Groups start closed; a filter shows its matches opened, without one each is as the user
+    // left it.
+    return m_shown->isFiltering() || m_openGroups.contains(group.data(SidebarModel::KeyRole).toString());
+}
+
+void SidebarView::openGroup(const QModelIndex &group)
+{
+    if (kindOf(group) == SidebarModel::GroupRow && m_tree->isExpanded(group) != opensGroup(group))
+        m_tree->setExpanded(group, !m_tree->isExpanded(group));
+}
+
+void SidebarView::openGroupsForFilter()
+{
+    QList<QModelIndex> changing;
+    for (int project = 0; project < m_shown->rowCount(); ++project) {
+        const auto projectRow = m_shown->index(project, 0);
+        for (int child = 0; child < m_shown->rowCount(projectRow); ++child) {
+            const auto group = m_shown->index(child, 0, projectRow);
+            if (kindOf(group) == SidebarModel::GroupRow && m_tree->isExpanded(group) != opensGroup(group))
+                changing.append(group);
+        }
+    }
+    if (changing.isEmpty())
+        return;
+    // One layout for all of them, not one each.
+    m_tree->relayoutLater();
+    m_syncing = true;
+    for (const auto &group : std::as_const(changing))
+        m_tree->setExpanded(group, !m_tree->isExpanded(group));
+    m_syncing = false;
+}
+
+void SidebarView::turnBusyMarks()
+{
+    if (!m_tree->isVisible())
+        return;
+    m_busyAngle = (m_busyAngle + busyStep) % 360;
+    m_delegate->setBusyAngle(m_busyAngle);
+    // Only the marks in view are drawn again, and nothing else.
+    auto *viewport = m_tree->viewport();
+    for (auto row = m_tree->indexAt(QPoint(0, 0)); row.isValid(); row = m_tree->indexBelow(row)) {
+        const QRect rect = m_tree->visualRect(row);
+        if (rect.top() > viewport->height())
+            break;
+        if (kindOf(row) == SidebarModel::ProjectRow && row.data(SidebarModel::DiscoveringRole).toBool())
+            viewport->update(m_delegate->headerLayout(rect, row).busy);
+    }
+}
+
+void SidebarView::showContextMenu(const QPoint &at)
+{
+    const auto index = m_tree->indexAt(at);
+    QMenu *menu = nullptr;
+    if (kindOf(index) == SidebarModel::ErrorNoteRow && index.isValid()) {
+        menu = new QMenu(this);
+        connect(menu->addAction(QStringLiteral("Copy error")), &QAction::triggered, this,
+            [text = index.data().toString()] { QGuiApplication::clipboard()->setText(text); });
+    } else if (index.isValid() && kindOf(index) == SidebarModel::ProjectRow) {
+        menu = projectMenu(index.data(SidebarModel::ProjectIDRole).toString(), this);
+    }
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_tree->viewport()->mapToGlobal(at));
 }
 
 QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
@@ -150,15 +280,14 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
     menu->setObjectName(QStringLiteral("projectMenu"));
     connect(menu->addAction(QStringLiteral("Look for resources again")), &QAction::triggered, m_model,
         [model = m_model, projectID] { model->rediscover(projectID); });
-    const auto &projects = m_model->workspace().projects;
-    const auto entry = std::find_if(
-        projects.cbegin(), projects.cend(), [&](const ProjectEntry &e) { return e.projectID == projectID; });
-    if (entry != projects.cend() && !entry->isDemo()) {
+    const auto project = m_rows->indexOfProject(projectID);
+    if (project.isValid() && !project.data(SidebarModel::DemoRole).toBool()) {
+        const auto current = fromRawValue<ReadBilling>(project.data(SidebarModel::BillingRole).toString());
         auto *billing = menu->addMenu(QStringLiteral("Who pays for Google reads"));
         for (const auto choice : allCases<ReadBilling>()) {
             auto *action = billing->addAction(billingTitle(choice));
             action->setObjectName(rawValue(choice));
-            if (choice == entry->billing()) {
+            if (choice == current) {
                 action->setIcon(Icons::symbol(QStringLiteral("checkmark"), Theme::primaryText(this)));
                 action->setProperty("current", true);
             }
@@ -187,43 +316,52 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
 bool SidebarView::eventFilter(QObject *watched, QEvent *event)
 {
     // In the filter: Escape clears it, Down moves into the list, Return opens the first match.
-    if (watched == m_filter && event->type() == QEvent::KeyPress) {
+    if (watched == m_filterField && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Escape && !m_filter->text().isEmpty()) {
-            m_filter->clear();
+        if (key == Qt::Key_Escape && !m_filterField->text().isEmpty()) {
+            m_filterField->clear();
             return true;
         }
-        auto *first = firstShownResource();
-        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && first) {
+        const auto first = m_shown->firstResource();
+        if ((key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter) && first.isValid()) {
             if (key == Qt::Key_Down) {
                 m_tree->setFocus(Qt::ShortcutFocusReason);
-                m_tree->setCurrentItem(first);
+                m_tree->setCurrentIndex(first);
             } else {
-                m_model->setSelection(first->data(0, ResourceIDRole).toString());
+                m_rows->select(m_shown->mapToSource(first));
             }
             return true;
         }
     }
-    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
-        fitNoteRows();
     return QWidget::eventFilter(watched, event);
 }
 
-void SidebarView::showSelection()
+void SidebarView::changeEvent(QEvent *event)
 {
-    m_rebuilding = true;
-    m_tree->clearSelection();
-    const auto selection = m_model->selection();
-    if (auto *row = selection ? m_resourceRows.value(*selection) : nullptr) {
-        // A selection made elsewhere (the demo's first service) opens its group to show it.
-        if (auto *group = row->parent(); group && !group->isExpanded()) {
-            m_expandedGroups.insert(group->data(0, ResourceIDRole).toString());
-            group->setExpanded(true);
-        }
-        row->setSelected(true);
-        m_tree->scrollToItem(row);
+    // Sizes and icons are made for a font, a palette and a scale; a new one makes them again.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::FontChange) {
+        m_delegate->clearCaches();
+        m_tree->relayoutLater();
     }
-    m_rebuilding = false;
+    QWidget::changeEvent(event);
+}
+
+void SidebarView::focusFilter()
+{
+    m_filterField->setFocus(Qt::ShortcutFocusReason);
+    m_filterField->selectAll();
+}
+
+void SidebarView::setFilter(const QString &text)
+{
+    if (!m_shown->setText(text))
+        return;
+    if (m_filterField->text().trimmed() != m_shown->text())
+        m_filterField->setText(text);
+    openGroupsForFilter();
+    if (!m_shown->isFiltering())
+        showSelection(true);
 }
 
 } // namespace nbr

@@ -1,113 +1,76 @@
 #pragma once
 
-#include "models/Resource.h"
-
-#include <QHash>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 class QLineEdit;
 class QMenu;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace nbr {
 
 class AppModel;
-struct ProjectEntry;
+class SidebarDelegate;
+class SidebarFilter;
+class SidebarModel;
+class SidebarTree;
 
-// The left column: one section per project (header with the ID, "demo", a spinner while
-// discovering; notes about billing, errors and empty results; collapsible groups of resources
-// by kind), and a bar with "Add project" below. Only resource rows can be selected.
+// The left column: the filter field, the list of projects and their resources, and a bar with
+// "Add project" below. The list only draws the sidebar's model (through the filter) and hands
+// the user's choices back: selecting a resource selects it in the projects' model, the header's
+// context menu runs the project's commands. Which kinds the user opened is remembered by kind,
+// so a kind stays open across discoveries and filtering.
 class SidebarView : public QWidget
 {
     Q_OBJECT
 public:
-    // Item roles for tests and the selection.
-    enum Role { ResourceIDRole = Qt::UserRole + 1, ProjectIDRole, RowKindRole, DetailRole };
-    enum RowKind { ProjectRow, BillingNoteRow, ErrorNoteRow, EmptyNoteRow, GroupRow, ResourceRow };
-
     explicit SidebarView(AppModel *model, QWidget *parent = nullptr);
 
-    QTreeWidget *tree() const { return m_tree; }
+    QTreeView *tree() const;
+    SidebarModel *rows() const { return m_rows; }
+    SidebarFilter *shownRows() const { return m_shown; }
+    SidebarDelegate *delegate() const { return m_delegate; }
     // The field above the list that narrows it to the resources whose name or detail contains
     // its text (ignoring case).
-    QLineEdit *filterField() const { return m_filter; }
+    QLineEdit *filterField() const { return m_filterField; }
     void focusFilter();
     void setFilter(const QString &text);
     // The header's context menu for a project (the caller owns it).
     QMenu *projectMenu(const QString &projectID, QWidget *parent);
-    // Brings the list up to date with the model: only the sections of projects whose state
-    // changed are built again, so other sections keep their items, scrolling and selection.
-    void rebuild();
-
-    static const QString billingNote;
-    static const QString billingTooltip;
 
 Q_SIGNALS:
     void addProjectRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Everything one project's section shows. The resource list is shared with the model, so
-    // comparing an unchanged one costs nothing.
-    struct SectionState {
-        bool demo = false;
-        bool fallenBack = false;
-        bool discovering = false;
-        bool discovered = false;
-        std::optional<QString> error;
-        QList<Resource> resources;
-        bool operator==(const SectionState &) const = default;
-    };
-    struct Section {
-        QTreeWidgetItem *item = nullptr;
-        SectionState state;
-    };
+    void selectionChosen();
+    // Selects the selected resource's row, opening its kind; `scroll` brings it into view.
+    void showSelection(bool scroll);
+    // New rows open as before: projects always, kinds when the user left them open or a filter
+    // shows them.
+    void openInserted(const QModelIndex &parent, int first, int last);
+    bool opensGroup(const QModelIndex &group) const;
+    void openGroup(const QModelIndex &group);
+    void openGroupsForFilter();
+    void turnBusyMarks();
+    void showContextMenu(const QPoint &at);
 
-    struct Note {
-        RowKind kind;
-        QString text;
-        int maxLines;
-        QString tooltip;
-        bool operator==(const Note &) const = default;
-    };
-
-    SectionState stateOf(const ProjectEntry &entry) const;
-    static QList<Note> notesOf(const SectionState &state);
-    static QString accessibleTitle(const QString &id, const SectionState &state);
-    // The project's name, "demo" and a spinner while its resources are looked for.
-    QWidget *makeHeader(const QString &id, const SectionState &state);
-    // Builds the section's rows detached, then puts them in the list in one insertion.
-    QTreeWidgetItem *buildSection(const QString &projectID, const SectionState &state, int index);
-    void removeSection(const QString &projectID);
-    void showSelection();
-    void fitNoteRows();
-    // Whether the row changed height.
-    bool fitNoteRow(QTreeWidgetItem *item);
-    // Shows only what the filter lets through in one section (all of it without a filter).
-    void filterSection(QTreeWidgetItem *section);
-    void applyFilter();
-    // The first resource row the filter lets through.
-    QTreeWidgetItem *firstShownResource() const;
-    // One icon per kind, drawn once for the palette in use.
-    const QIcon &groupIcon(ResourceKind kind);
-
-    AppModel *m_model;
-    QTreeWidget *m_tree;
-    QLineEdit *m_filter;
-    QString m_filterText;
-    QSet<QString> m_expandedGroups;
-    bool m_rebuilding = false;
-    QHash<QString, Section> m_sections;
-    QHash<QString, QTreeWidgetItem *> m_resourceRows;
-    QList<QTreeWidgetItem *> m_noteRows;
-    QHash<int, QIcon> m_groupIcons;
+    AppModel *m_model; // for the projects' commands
+    SidebarModel *m_rows;
+    SidebarFilter *m_shown;
+    SidebarTree *m_tree;
+    SidebarDelegate *m_delegate;
+    QLineEdit *m_filterField;
+    QSet<QString> m_openGroups;
+    QTimer m_busyTimer;
+    int m_busyAngle = 0;
+    // Set while the view changes its own selection or expansion, which is not the user's choice.
+    bool m_syncing = false;
 };
 
 } // namespace nbr

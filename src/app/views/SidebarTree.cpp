@@ -1,0 +1,14 @@
+#include "views/SidebarTree.h"
+
+#include <QResizeEvent>
+
+namespace nbr {
+
+void SidebarTree::resizeEvent(QResizeEvent *event)
+{
+    QTreeView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        relayoutLater();
+}
+
+} // namespace nbr

@@ -1,0 +1,65 @@
+#include "sidebar/SidebarFilter.h"
+
+#include "sidebar/SidebarModel.h"
+
+namespace nbr {
+
+SidebarFilter::SidebarFilter(SidebarModel *rows, QObject *parent)
+    : QSortFilterProxyModel(parent)
+    , m_rows(rows)
+{
+    // A kind shows when any of its resources does; see filterAcceptsRow.
+    setRecursiveFilteringEnabled(true);
+    setSourceModel(rows);
+}
+
+bool SidebarFilter::setText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_text)
+        return false;
+    m_text = trimmed;
+    invalidateRowsFilter();
+    return true;
+}
+
+bool SidebarFilter::matches(const QString &name, const QString &detail, const QString &text)
+{
+    return name.contains(text, Qt::CaseInsensitive) || detail.contains(text, Qt::CaseInsensitive);
+}
+
+bool SidebarFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (m_text.isEmpty())
+        return true;
+    // Asked of every row on every keystroke: straight from the rows, not through item data.
+    const auto row = m_rows->index(sourceRow, 0, sourceParent);
+    if (const Resource *resource = m_rows->resourceAt(row))
+        return matches(resource->name, resource->detail().value_or(QString()), m_text);
+    // Projects and notes stay; a kind shows only for a resource that matches.
+    return m_rows->rowKind(row) != SidebarModel::GroupRow;
+}
+
+bool SidebarFilter::hasChildren(const QModelIndex &parent) const
+{
+    // A kind that shows has a resource that shows: saying so without filtering its resources
+    // spares a view the filtering of every closed kind it lays out.
+    if (parent.isValid() && m_rows->rowKind(mapToSource(parent)) == SidebarModel::GroupRow)
+        return true;
+    return QSortFilterProxyModel::hasChildren(parent);
+}
+
+QModelIndex SidebarFilter::firstResource() const
+{
+    for (int project = 0; project < rowCount(); ++project) {
+        const auto projectRow = index(project, 0);
+        for (int child = 0; child < rowCount(projectRow); ++child) {
+            const auto first = index(0, 0, index(child, 0, projectRow));
+            if (first.data(SidebarModel::RowKindRole).toInt() == SidebarModel::ResourceRow)
+                return first;
+        }
+    }
+    return {};
+}
+
+} // namespace nbr
