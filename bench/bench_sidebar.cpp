@@ -95,6 +95,7 @@ public:
     {
         co_return {};
     }
+    QCoro::Task<QList<QJsonObject>> list(QString, ListRequest, CancelToken) override { co_return {}; }
 
 private:
     Gate *m_gate;

@@ -299,6 +299,7 @@ private Q_SLOTS:
             {
                 co_return {};
             }
+            QCoro::Task<QList<QJsonObject>> list(QString, ListRequest, CancelToken) override { co_return {}; }
         };
         const auto source = std::make_shared<Listed>();
         auto env = f->environment();
@@ -362,6 +363,7 @@ private Q_SLOTS:
             {
                 co_return {};
             }
+            QCoro::Task<QList<QJsonObject>> list(QString, ListRequest, CancelToken) override { co_return {}; }
         };
         const auto source = std::make_shared<Slow>();
         auto env = f->environment();

@@ -37,6 +37,14 @@ public:
         co_return QList<Series>{Series{m_name, {}}};
     }
 
+    QCoro::Task<QList<QJsonObject>> list(QString, ListRequest, CancelToken) override
+    {
+        ++calls;
+        if (m_fail)
+            m_fail();
+        co_return QList<QJsonObject>{QJsonObject{{"from", m_name}}};
+    }
+
 private:
     QString m_name;
     std::function<void()> m_fail;
@@ -110,7 +118,9 @@ private Q_SLOTS:
         const auto series = awaitTask(wrapper->fetch({}, {}, {}));
         QCOMPARE(series.constFirst().name, QStringLiteral("plain"));
         QCOMPARE(fallbacks, 2); // no memory between calls
-        QCOMPARE(billed->calls, 2);
+        QCOMPARE(awaitTask(wrapper->list(QStringLiteral("shop-prod"), {})).constFirst().value("from"), "plain");
+        QCOMPARE(fallbacks, 3);
+        QCOMPARE(billed->calls, 3);
     }
 
     void successNeverFallsBack()

@@ -396,6 +396,27 @@ private Q_SLOTS:
         QCOMPARE(budget.held(), 0);
     }
 
+    // Any other list below a project: each path segment encoded on its own, the query items in
+    // order and encoded as every query is, pages followed up to the request's limit.
+    void otherListRequests()
+    {
+        const ListRequest request{QStringLiteral("services/check out/serviceLevelObjectives"),
+            {{QStringLiteral("filter"), QStringLiteral("state=\"OPEN\" AND a+b")}, {QStringLiteral("pageSize"), "10"}},
+            2};
+        const auto url = GoogleMonitoringSource::listURL(QStringLiteral("org:shop"), request, m_google->url());
+        QCOMPARE(url.path(QUrl::FullyEncoded),
+            QStringLiteral("/v3/projects/org%3Ashop/services/check%20out/serviceLevelObjectives"));
+        QCOMPARE(url.query(QUrl::FullyEncoded), QStringLiteral("filter=state%3D%22OPEN%22%20AND%20a%2Bb&pageSize=10"));
+
+        m_google->setHandler([](const auto &) { return FakeResponse::json({{"nextPageToken", "more"}}); });
+        const auto pages = awaitTask(source(QStringLiteral("shop"))->list(QStringLiteral("shop-prod"), request));
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(m_google->requests().size(), 2);
+        QCOMPARE(m_google->requests()[0].path, "/v3/projects/shop-prod/services/check%20out/serviceLevelObjectives");
+        QCOMPARE(m_google->requests()[1].queryValue("pageToken"), QStringLiteral("more"));
+        QCOMPARE(m_google->requests()[1].header("X-Goog-User-Project"), "shop");
+    }
+
     // A server that hands out the same page token again would have the same page read twice.
     void repeatedPageTokenStops()
     {

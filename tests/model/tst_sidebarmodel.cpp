@@ -44,6 +44,7 @@ public:
     {
         co_return {};
     }
+    QCoro::Task<QList<QJsonObject>> list(QString, ListRequest, CancelToken) override { co_return {}; }
 
     bool isWaiting(const QString &project) const { return m_waiting.contains(project); }
     // The project's running discovery ends now with what it found, or with a failure.

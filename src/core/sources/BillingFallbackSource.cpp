@@ -39,4 +39,17 @@ QCoro::Task<QList<Series>> BillingFallbackSource::fetch(
     co_return co_await m_plain->fetch(panel, resource, window, cancel, notes);
 }
 
+QCoro::Task<QList<QJsonObject>> BillingFallbackSource::list(QString project, ListRequest request, CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    try {
+        co_return co_await m_billed->list(project, request, cancel);
+    } catch (const MonitoringError &error) {
+        if (!error.isUserProjectRefusal())
+            throw;
+    }
+    co_await m_onFallback();
+    co_return co_await m_plain->list(project, request, cancel);
+}
+
 } // namespace nbr

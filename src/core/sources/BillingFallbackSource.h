@@ -20,6 +20,7 @@ public:
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
     QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {},
         std::shared_ptr<FetchNotes> notes = {}) override;
+    QCoro::Task<QList<QJsonObject>> list(QString project, ListRequest request, CancelToken cancel = {}) override;
 
 private:
     std::shared_ptr<MetricsSource> m_billed;

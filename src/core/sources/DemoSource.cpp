@@ -1,5 +1,7 @@
 #include "sources/DemoSource.h"
 
+#include "sources/DemoLists.h"
+
 #include "models/Instant.h"
 
 #include <cmath>
@@ -91,6 +93,13 @@ QCoro::Task<QList<Series>> DemoSource::fetch(
     co_await sleepFor(m_delays.fetch, cancel);
     Q_UNUSED(notes); // generated, never paged
     co_return series(panel, resource, window);
+}
+
+QCoro::Task<QList<QJsonObject>> DemoSource::list(QString project, ListRequest request, CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    co_await sleepFor(m_delays.fetch, cancel);
+    co_return DemoLists::answer(*this, project, request, m_clock.now());
 }
 
 QList<Series> DemoSource::series(const PanelTemplate &panel, const Resource &resource, const TimeWindow &window) const

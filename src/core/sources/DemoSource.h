@@ -39,6 +39,8 @@ public:
     QCoro::Task<QList<Resource>> discover(QString project, CancelToken cancel = {}) override;
     QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {},
         std::shared_ptr<FetchNotes> notes = {}) override;
+    // Pages as Google would answer them, made up by DemoLists from the same clock and incident.
+    QCoro::Task<QList<QJsonObject>> list(QString project, ListRequest request, CancelToken cancel = {}) override;
 
     // The work of fetch, without the wait.
     QList<Series> series(const PanelTemplate &panel, const Resource &resource, const TimeWindow &window) const;

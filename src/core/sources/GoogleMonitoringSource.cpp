@@ -186,6 +186,27 @@ QUrl GoogleMonitoringSource::listURL(const QString &project, const std::optional
     return url;
 }
 
+QUrl GoogleMonitoringSource::listURL(const QString &project, const ListRequest &request, const QUrl &endpoint)
+{
+    auto path = endpoint.path(QUrl::FullyEncoded).toLatin1();
+    while (path.endsWith('/'))
+        path.chop(1);
+    path += "/v3/projects/" + encodeUnreserved(project);
+    // Each segment on its own: a name with a slash in it stays one segment.
+    for (const auto &segment : request.collection.split(u'/'))
+        path += '/' + encodeUnreserved(segment);
+    QUrl url = endpoint;
+    url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
+    url.setQuery(QString::fromLatin1(encodeQuery(request.query)), QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::list(QString project, ListRequest request, CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    co_return co_await getAll(listURL(project, request, m_endpoint), request.maxPages, cancel);
+}
+
 QUrl GoogleMonitoringSource::pageURL(const QUrl &url, const std::optional<QString> &token)
 {
     if (!token)

@@ -45,6 +45,8 @@ public:
     QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window, CancelToken cancel = {},
         std::shared_ptr<FetchNotes> notes = {}) override;
 
+    QCoro::Task<QList<QJsonObject>> list(QString project, ListRequest request, CancelToken cancel = {}) override;
+
     // The pages of one list request, following page tokens up to maxPages.
     QCoro::Task<QList<QJsonObject>> getAll(QUrl url, int maxPages, CancelToken cancel = {});
 
@@ -60,6 +62,8 @@ public:
         const std::optional<QString> &matchValue, const std::optional<QString> &filterOverride,
         const TimeWindow &window, std::optional<int> alignmentSeconds, bool headersOnly, const QUrl &endpoint);
     static QString filter(const MetricQuery &query, const QString &matchValue);
+    // The first page's URL of any other list request below a project.
+    static QUrl listURL(const QString &project, const ListRequest &request, const QUrl &endpoint);
     static QUrl pageURL(const QUrl &url, const std::optional<QString> &token);
     // Percent-encodes every UTF-8 byte outside A–Z a–z 0–9 - . _ ~
     static QByteArray encodeUnreserved(const QString &text);

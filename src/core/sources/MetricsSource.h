@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonObject>
 
 #include <memory>
 
@@ -16,6 +17,17 @@ namespace nbr {
 // What a fetch did, for whoever wants to show it: the pages read for each series query, by name.
 struct FetchNotes {
     QHash<QString, int> pages;
+};
+
+// One list request of the Cloud Monitoring API v3 below a project, other than the one every
+// panel and probe make: /v3/projects/{project}/{collection}?{query}, pages followed up to
+// maxPages. The collection is a path of segments separated by "/" ("alerts", "alertPolicies",
+// "services/<service>/serviceLevelObjectives"); each segment is percent-encoded as sent.
+struct ListRequest {
+    QString collection;
+    // Query items in the order they are sent; the page token is added by the source.
+    QList<std::pair<QString, QString>> query;
+    int maxPages = 5;
 };
 
 // The interface all data goes through: listing a project's resources and producing the series of
@@ -38,6 +50,10 @@ public:
     virtual QCoro::Task<QList<Series>> fetch(PanelTemplate panel, Resource resource, TimeWindow window,
         CancelToken cancel = {}, std::shared_ptr<FetchNotes> notes = {})
         = 0;
+    // The answer pages of one list request, as Google sends them (the demo makes up its own in
+    // the same shape), in the order received. Under the same limits, cancellation, billing rule
+    // and error texts as every other read.
+    virtual QCoro::Task<QList<QJsonObject>> list(QString project, ListRequest request, CancelToken cancel = {}) = 0;
 };
 
 } // namespace nbr

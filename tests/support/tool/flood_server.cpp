@@ -31,7 +31,8 @@ void flood(int connection)
         }
         request.append(head, size_t(got));
     }
-    const char status[] = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=UTF-8\r\nConnection: close\r\n\r\n";
+    const char status[]
+        = "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=UTF-8\r\nConnection: close\r\n\r\n";
     const std::vector<char> filler(1 << 20, ' ');
     if (write(connection, status, sizeof status - 1) > 0) {
         while (true) {
@@ -57,8 +58,8 @@ int main()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || listen(listener, 64) != 0 || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(listener, 64) != 0
+        || getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         std::perror("nbr-flood-server");
         return 1;
     }
