@@ -26,12 +26,13 @@ struct Dashboard {
         auto env = nbr::AppModel::Environment::standard(&network, {});
         env.workspacePath.clear(); // in memory only
         model = std::make_unique<nbr::AppModel>(env);
-        model->addDemoProject();
+        model->projects()->addDemoProject();
         QElapsedTimer waited;
         waited.start();
-        while (!model->discovering().isEmpty() && waited.elapsed() < 10'000)
+        while (!model->projects()->discovering().isEmpty() && waited.elapsed() < 10'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        view = std::make_unique<nbr::ResourceView>(model.get(), *model->resource(QString::fromLatin1(resourceID)));
+        view = std::make_unique<nbr::ResourceView>(
+            model.get(), *model->projects()->resource(QString::fromLatin1(resourceID)));
         view->resize(1030, 1400);
         view->show();
         const auto loading = [this] {
@@ -61,7 +62,7 @@ void hoverAcrossCards(benchmark::State &state)
 {
     static Dashboard dashboard("demo-shop-prod/cloudRun/checkout-api");
     auto *chart = dashboard.view->cards().constFirst()->chart();
-    const auto window = dashboard.model->window();
+    const auto window = dashboard.model->time()->window();
     const qint64 span = window.start.secsTo(window.end);
     qint64 step = 0;
     for (auto _ : state)

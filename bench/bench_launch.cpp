@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     const AppHome home;
     home.leaveSavedState(clientID, account);
     const Keychain keychain(QString::fromLatin1(BuildConfig::appID) + QStringLiteral(".google"));
-    awaitTask(keychain.set(clientSecret, AppModel::clientSecretAccount));
+    awaitTask(keychain.set(clientSecret, AccountsModel::clientSecretAccount));
     awaitTask(keychain.set(refreshToken, account));
 
     for (const int ms : {0, 50, 150}) {
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
             ms, median(loadedCold), median(loadedKept), median(loadedKept) / median(loadedCold), median(exitCold),
             median(exitKept));
     }
-    awaitTask(keychain.remove(AppModel::clientSecretAccount));
+    awaitTask(keychain.remove(AccountsModel::clientSecretAccount));
     awaitTask(keychain.remove(account));
     return 0;
 }

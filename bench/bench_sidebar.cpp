@@ -157,7 +157,7 @@ void measure(int projects)
         ids.append(QStringLiteral("project-%1").arg(i, 3, 10, QLatin1Char('0')));
         workspace.projects.append(ProjectEntry(ids.constLast(), QStringLiteral("ops@example.com")));
     }
-    model.setWorkspace(workspace);
+    model.projects()->setWorkspace(workspace);
 
     auto sidebar = std::make_unique<SidebarView>(&model);
     sidebar->resize(260, 900);
@@ -174,11 +174,11 @@ void measure(int projects)
     QList<double> starting, arrival, tick, select;
     const QString first = ids.constFirst();
     for (int round = 0; round < 15; ++round) {
-        starting.append(timed([&] { model.rediscover(first); }));
+        starting.append(timed([&] { model.projects()->rediscover(first); }));
         arrival.append(timed([&] { gate.open(first); }));
         tick.append(timed([&] { model.tick(); }));
         select.append(timed([&] {
-            model.setSelection(
+            model.projects()->setSelection(
                 ids[round % projects] + QStringLiteral("/cloudRun/cloudRun-%1").arg(round, 3, 10, QLatin1Char('0')));
         }));
     }
@@ -203,7 +203,7 @@ void measure(int projects)
 
     const long before = residentKiB();
     for (int round = 0; round < 50; ++round) {
-        model.rediscover(first);
+        model.projects()->rediscover(first);
         drain();
         gate.open(first);
         drain();

@@ -79,11 +79,11 @@ int main(int argc, char **argv)
     env.loadClientAtCreation = false;
     env.clock = [&now] { return now; };
     AppModel model(env);
-    model.addDemoProject();
+    model.projects()->addDemoProject();
     MainWindow window(&model);
     window.resize(1280, 820);
     window.show();
-    runUntil([&] { return model.discovering().isEmpty() && settled(window); });
+    runUntil([&] { return model.projects()->discovering().isEmpty() && settled(window); });
 
     QList<double> cpu;
     QList<long> switches;

@@ -142,13 +142,13 @@ void CommandLine::applyTo(AppModel &model) const
 {
     // Asked for on the command line: this launch only.
     if (compare)
-        model.setComparison(*compare, false);
+        model.time()->setComparison(*compare, false);
     if (preset)
-        model.setPreset(*preset);
+        model.time()->setPreset(*preset);
     if (range)
-        model.setRange(*range);
+        model.time()->setRange(*range);
     if (select)
-        model.setSelection(*select);
+        model.projects()->setSelection(*select);
 }
 
 } // namespace nbr

@@ -46,7 +46,7 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
-    auto *timeControl = new TimeControl(model, toolbar);
+    auto *timeControl = new TimeControl(model->time(), toolbar);
     toolbar->addWidget(timeControl);
     // The keyboard follows the reading order: the sidebar, the time range, then the cards left to
     // right and top to bottom, whichever was built first.
@@ -85,7 +85,8 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     m_refresh->setObjectName(QStringLiteral("refresh"));
     m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R)); // Command-R on macOS
     m_refresh->setShortcutContext(Qt::WindowShortcut);
-    connect(m_refresh, &QAction::triggered, model, [model] { model->setNow(model->currentTime()); });
+    auto *time = model->time();
+    connect(m_refresh, &QAction::triggered, time, [time] { time->slide(); });
     view->addSeparator();
     // Every range has its key, listed here so it can be found.
     int number = 1;
@@ -93,31 +94,32 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
         auto *choose = view->addAction(title(preset));
         choose->setObjectName(QStringLiteral("preset.") + rawValue(preset));
         choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number++)));
-        connect(choose, &QAction::triggered, model, [model, preset] { model->setPreset(preset); });
+        connect(choose, &QAction::triggered, time, [time, preset] { time->setPreset(preset); });
     }
     auto *compare = view->addAction(QStringLiteral("Compare with the Past"));
     compare->setObjectName(QStringLiteral("toggleComparison"));
     compare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     compare->setCheckable(true);
-    connect(compare, &QAction::triggered, model, [model] { model->toggleComparison(); });
+    connect(compare, &QAction::triggered, time, [time] { time->toggleComparison(); });
     // Enabled only while zoomed, so Escape is otherwise left to whatever has the focus.
     auto *back = view->addAction(QString());
     back->setObjectName(QStringLiteral("leaveRange"));
     back->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(back, &QAction::triggered, model, [model] { model->setRange(std::nullopt); });
+    connect(back, &QAction::triggered, time, [time] { time->setRange(std::nullopt); });
     auto *backButton = new QToolButton(toolbar);
     backButton->setObjectName(QStringLiteral("leaveRangeButton"));
     backButton->setDefaultAction(back);
     // A widget in a tool bar shows and hides through its action there.
     auto *backPlace = toolbar->insertWidget(toolbar->actions().constLast(), backButton);
-    const auto showRange = [model, compare, back, backPlace] {
-        compare->setChecked(model->comparison() != Comparison::none);
-        back->setText(QStringLiteral("Back to ") + title(model->preset()));
-        back->setEnabled(model->range().has_value());
-        backPlace->setVisible(model->range().has_value());
+    const auto showRange = [time, compare, back, backPlace] {
+        compare->setChecked(time->comparison() != Comparison::none);
+        back->setText(QStringLiteral("Back to ") + title(time->preset()));
+        back->setEnabled(time->range().has_value());
+        backPlace->setVisible(time->range().has_value());
     };
-    for (auto signal : {&AppModel::rangeChanged, &AppModel::presetChanged, &AppModel::comparisonChanged})
-        connect(model, signal, this, showRange);
+    for (auto signal :
+        {&TimeRangeModel::rangeChanged, &TimeRangeModel::presetChanged, &TimeRangeModel::comparisonChanged})
+        connect(time, signal, this, showRange);
     showRange();
     view->addSeparator();
     auto *find = view->addAction(QStringLiteral("Find Resource"));
@@ -148,7 +150,7 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
 
 void MainWindow::showAddProjectSheet()
 {
-    auto *sheet = new AddProjectSheet(m_model, this);
+    auto *sheet = new AddProjectSheet(m_model->projects(), m_model->accounts(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &AddProjectSheet::settingsRequested, this, &MainWindow::showSettings);
     sheet->open();
@@ -156,7 +158,7 @@ void MainWindow::showAddProjectSheet()
 
 void MainWindow::showSettings()
 {
-    SettingsView::showShared(m_model, m_updater);
+    SettingsView::showShared(m_model->accounts(), m_updater);
 }
 
 namespace {

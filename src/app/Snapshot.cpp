@@ -50,7 +50,7 @@ int run(AppModel &model, const Options &options)
             }
         });
     };
-    QObject::connect(&model, &AppModel::discoveringChanged, &loop, check);
+    QObject::connect(model.projects(), &ProjectsModel::discoveringChanged, &loop, check);
     const auto watchCards = [&](ResourceView *view) {
         for (auto *card : view->cards())
             QObject::connect(card->load(), &PanelLoad::changed, &loop, check);
@@ -101,7 +101,7 @@ bool write(QWidget *widget, const QString &path)
 
 bool isSettled(const MainWindow &window, const AppModel &model)
 {
-    if (!model.discovering().isEmpty())
+    if (!model.projects()->discovering().isEmpty())
         return false;
     // With every discovery over, any other detail (welcome, pick a resource, and a resource that
     // is not found, which will not appear any more) is final; a resource waits for its cards.
@@ -124,12 +124,12 @@ bool isSettled(const MainWindow &window, const AppModel &model)
 QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)
 {
     QStringList found;
-    if (selection && !model.resource(*selection)) {
+    if (selection && !model.projects()->resource(*selection)) {
         const QString project = selection->section(u'/', 0, 0, QString::SectionSkipEmpty);
         QString line = QStringLiteral("no resource ") + *selection;
-        if (model.discoveryErrors().contains(project))
-            line += QStringLiteral(": ") + model.discoveryErrors().value(project);
-        else if (!model.workspace().projects.isEmpty() && !model.resources().contains(project))
+        if (model.projects()->discoveryErrors().contains(project))
+            line += QStringLiteral(": ") + model.projects()->discoveryErrors().value(project);
+        else if (!model.projects()->workspace().projects.isEmpty() && !model.projects()->resources().contains(project))
             line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace)");
         found.append(line);
     }

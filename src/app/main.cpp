@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     }
     nbr::AppModel model(env);
     if (line.demo)
-        model.addDemoProject();
+        model.projects()->addDemoProject();
 
     if (line.exportFormat) {
         line.applyTo(model);

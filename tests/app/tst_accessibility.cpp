@@ -69,15 +69,15 @@ class TestAccessibility : public QObject
     std::unique_ptr<AppModel> demoModel()
     {
         auto model = f->makeModel();
-        model->addDemoProject();
-        [&] { QTRY_VERIFY(model->discovering().isEmpty()); }();
+        model->projects()->addDemoProject();
+        [&] { QTRY_VERIFY(model->projects()->discovering().isEmpty()); }();
         return model;
     }
 
     // One card of the demo's checkout-api, shown but not yet told it is on screen.
     static std::unique_ptr<PanelCard> demoCard(AppModel *model, const char *panel)
     {
-        const auto checkout = *model->resource(*model->selection());
+        const auto checkout = *model->projects()->resource(*model->projects()->selection());
         auto card
             = std::make_unique<PanelCard>(model, checkout, *Templates::panel(QString::fromLatin1(panel), checkout));
         card->resize(400, 220);
@@ -154,7 +154,7 @@ private Q_SLOTS:
         }
 
         // The sidebar's rows say what they are (once the launch's discovery is over).
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         window.content()->sidebar()->tree()->expandAll();
         QStringList names;
         collectNames(QAccessible::queryAccessibleInterface(window.content()->sidebar()->tree()), names);
@@ -168,8 +168,8 @@ private Q_SLOTS:
     {
         f->settings()->setValue("accounts", QStringList{QStringLiteral("ops@example.com")});
         auto model = f->makeModel();
-        const std::unique_ptr<QWidget> settings(new SettingsView(model.get(), nullptr));
-        const std::unique_ptr<QWidget> sheet(new AddProjectSheet(model.get()));
+        const std::unique_ptr<QWidget> settings(new SettingsView(model->accounts(), nullptr));
+        const std::unique_ptr<QWidget> sheet(new AddProjectSheet(model->projects(), model->accounts()));
         for (QWidget *dialog : {settings.get(), sheet.get()}) {
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
@@ -221,7 +221,7 @@ private Q_SLOTS:
 
         // The clock slides: the card reloads, its description follows, nothing is announced.
         f->now = f->now.addSecs(60);
-        model->setNow(f->now);
+        model->time()->setNow(f->now);
         QVERIFY(card->load()->isLoading());
         QTRY_VERIFY(!card->load()->isLoading());
         QCOMPARE(countOf(QAccessible::DescriptionChanged, card.get()), 1);

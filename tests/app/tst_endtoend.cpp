@@ -75,7 +75,7 @@ private Q_SLOTS:
         QTest::keyClicks(settings->clientIDField(), QStringLiteral("e2e.apps"));
         QTest::keyClicks(settings->clientSecretField(), QStringLiteral("e2e-secret"));
         settings->signInButton()->click();
-        QTRY_COMPARE(model->accounts(), QStringList{email});
+        QTRY_COMPARE(model->accounts()->accounts(), QStringList{email});
         QTRY_COMPARE(settings->findChildren<QWidget *>(QStringLiteral("accountRow")).size(), 1);
         settings->close();
 
@@ -86,14 +86,15 @@ private Q_SLOTS:
         QCOMPARE(sheet->accountPicker()->currentText(), email);
         QTest::keyClicks(sheet->projectIDField(), QStringLiteral("Shop-Prod"));
         sheet->addButton()->click();
-        QCOMPARE(model->workspace().projects.constFirst(), ProjectEntry(QStringLiteral("shop-prod"), email));
+        QCOMPARE(
+            model->projects()->workspace().projects.constFirst(), ProjectEntry(QStringLiteral("shop-prod"), email));
 
         // Discovery through the fake Cloud Monitoring, then the user picks the service.
         auto *sidebar = window->content()->sidebar();
         QModelIndex row;
         QTRY_VERIFY((row = sidebar->shownRows()->firstResource()).isValid());
         sidebar->tree()->setCurrentIndex(row);
-        QCOMPARE(model->selection(), QStringLiteral("shop-prod/cloudRun/checkout"));
+        QCOMPARE(model->projects()->selection(), QStringLiteral("shop-prod/cloudRun/checkout"));
         QCOMPARE(window->content()->detail(), ContentView::Detail::resource);
 
         auto *card = window->findChild<PanelCard *>(QStringLiteral("panelCard.run.requests"));

@@ -56,7 +56,7 @@ private Q_SLOTS:
         QFETCH(bool, hint);
         QFETCH(bool, canAdd);
         auto model = modelWithAccounts({first});
-        AddProjectSheet sheet(model.get());
+        AddProjectSheet sheet(model->projects(), model->accounts());
         QCOMPARE(sheet.width(), AddProjectSheet::sheetWidth);
         QVERIFY(sheet.showsProjectForm());
         QTest::keyClicks(sheet.projectIDField(), typed);
@@ -65,9 +65,10 @@ private Q_SLOTS:
         // Return adds only when Add is enabled.
         sheet.show();
         QTest::keyClick(sheet.projectIDField(), Qt::Key_Return);
-        QCOMPARE(model->workspace().projects.size(), canAdd ? 1 : 0);
+        QCOMPARE(model->projects()->workspace().projects.size(), canAdd ? 1 : 0);
         if (canAdd) {
-            QCOMPARE(model->workspace().projects.constFirst(), ProjectEntry(QStringLiteral("my-project-123"), first));
+            QCOMPARE(model->projects()->workspace().projects.constFirst(),
+                ProjectEntry(QStringLiteral("my-project-123"), first));
             QCOMPARE(sheet.result(), int(QDialog::Accepted));
         }
     }
@@ -83,20 +84,20 @@ private Q_SLOTS:
     {
         QFETCH(bool, signedIn);
         auto model = modelWithAccounts(signedIn ? QStringList{first} : QStringList{});
-        AddProjectSheet sheet(model.get());
+        AddProjectSheet sheet(model->projects(), model->accounts());
         sheet.show();
         QCOMPARE(sheet.showsProjectForm(), signedIn);
         QTest::keyClick(&sheet, Qt::Key_Escape);
         QVERIFY(!sheet.isVisible());
         QCOMPARE(sheet.result(), int(QDialog::Rejected));
-        QVERIFY(model->workspace().projects.isEmpty());
+        QVERIFY(model->projects()->workspace().projects.isEmpty());
     }
 
     void accountPickerFollowsSignIns()
     {
         auto model = modelWithAccounts({});
-        model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
-        AddProjectSheet sheet(model.get());
+        model->accounts()->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
+        AddProjectSheet sheet(model->projects(), model->accounts());
         sheet.show();
         QVERIFY(!sheet.showsProjectForm());
         f->serveSignIn(first);
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(sheet.accountPicker()->currentText(), first);
         // Another sign-in while the sheet is open does not move the choice.
         f->serveSignIn(second);
-        model->signIn();
+        model->accounts()->signIn();
         QTRY_COMPARE(sheet.accountPicker()->count(), 2);
         QCOMPARE(sheet.accountPicker()->currentText(), first);
     }
@@ -115,8 +116,8 @@ private Q_SLOTS:
     void failedSignInShowsTheError()
     {
         auto model = modelWithAccounts({});
-        model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
-        AddProjectSheet sheet(model.get());
+        model->accounts()->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
+        AddProjectSheet sheet(model->projects(), model->accounts());
         sheet.show();
         f->serveSignIn(first, QStringLiteral("access_denied"));
         sheet.findChild<QPushButton *>(QStringLiteral("signIn"))->click();
@@ -129,7 +130,7 @@ private Q_SLOTS:
     void signInWithoutClientOpensSettings()
     {
         auto model = modelWithAccounts({});
-        AddProjectSheet sheet(model.get());
+        AddProjectSheet sheet(model->projects(), model->accounts());
         sheet.show();
         QSignalSpy settings(&sheet, &AddProjectSheet::settingsRequested);
         sheet.findChild<QPushButton *>(QStringLiteral("signIn"))->click();
@@ -142,23 +143,23 @@ private Q_SLOTS:
     void demoButtons()
     {
         auto model = modelWithAccounts({});
-        AddProjectSheet sheet(model.get());
+        AddProjectSheet sheet(model->projects(), model->accounts());
         sheet.show();
         sheet.findChild<QPushButton *>(QStringLiteral("tryDemo"))->click();
-        QCOMPARE(model->workspace().projects.size(), 1);
-        QVERIFY(model->workspace().projects.constFirst().isDemo());
+        QCOMPARE(model->projects()->workspace().projects.size(), 1);
+        QVERIFY(model->projects()->workspace().projects.constFirst().isDemo());
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
     }
 
     void settingsRowsAndClient()
     {
         auto model = modelWithAccounts({first, second});
-        SettingsView settings(model.get(), nullptr);
+        SettingsView settings(model->accounts(), nullptr);
         QCOMPARE(settings.size(), QSize(500, 600));
         QCOMPARE(settings.findChildren<QWidget *>(QStringLiteral("accountRow")).size(), 2);
         QVERIFY(!settings.signInButton()->isEnabled());
         settings.show();
-        QSignalSpy clientChanges(model.get(), &AppModel::clientChanged);
+        QSignalSpy clientChanges(model->accounts(), &AccountsModel::clientChanged);
         QTest::keyClicks(settings.clientIDField(), QStringLiteral("123.apps"));
         QVERIFY(!settings.signInButton()->isEnabled());
         QTest::keyClicks(settings.clientSecretField(), QStringLiteral("s3cret"));
@@ -168,30 +169,30 @@ private Q_SLOTS:
         QCOMPARE(clientChanges.size(), 0);
         QVERIFY(!f->settings()->contains("oauthClientID"));
         QTest::keyClick(settings.clientSecretField(), Qt::Key_Return);
-        QCOMPARE(model->client(), (OAuthClient{"123.apps", "s3cret"}));
+        QCOMPARE(model->accounts()->client(), (OAuthClient{"123.apps", "s3cret"}));
         QCOMPARE(clientChanges.size(), 1);
         QCOMPARE(f->settings()->value("oauthClientID").toString(), QStringLiteral("123.apps"));
         // Typing and closing the window keeps what was typed.
         QTest::keyClick(settings.clientIDField(), Qt::Key_4);
         settings.hide();
-        QCOMPARE(model->client().id, QStringLiteral("123.apps4"));
+        QCOMPARE(model->accounts()->client().id, QStringLiteral("123.apps4"));
         settings.clientIDField()->setText(QStringLiteral("123.apps"));
         settings.clientIDField()->setModified(true);
         settings.show();
         settings.hide();
-        QCOMPARE(model->client().id, QStringLiteral("123.apps"));
+        QCOMPARE(model->accounts()->client().id, QStringLiteral("123.apps"));
         settings.show();
         // The secret lives in the keychain, never in the settings file, and comes back on reopening.
-        QTRY_COMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("s3cret"));
+        QTRY_COMPARE(awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::optional<QString>("s3cret"));
         QVERIFY(!f->folder.read(QStringLiteral("settings.ini")).contains("s3cret"));
         auto reopened = f->makeModel();
-        QSignalSpy loaded(reopened.get(), &AppModel::clientLoaded);
+        QSignalSpy loaded(reopened->accounts(), &AccountsModel::clientLoaded);
         QVERIFY(loaded.wait(10000));
-        SettingsView again(reopened.get(), nullptr);
+        SettingsView again(reopened->accounts(), nullptr);
         QCOMPARE(again.clientSecretField()->text(), QStringLiteral("s3cret"));
 
         settings.findChildren<QPushButton *>(QStringLiteral("signOut")).constFirst()->click();
-        QCOMPARE(model->accounts(), QStringList{second});
+        QCOMPARE(model->accounts()->accounts(), QStringList{second});
         QTRY_COMPARE(settings.findChildren<QWidget *>(QStringLiteral("accountRow")).size(), 1);
     }
 
@@ -200,10 +201,10 @@ private Q_SLOTS:
         auto env = f->environment();
         env.bundledClientID = QStringLiteral("bundled.apps");
         AppModel model(env);
-        SettingsView settings(&model, nullptr);
+        SettingsView settings(model.accounts(), nullptr);
         QVERIFY(!settings.findChild<QWidget *>(QStringLiteral("clientSection")));
         auto plain = f->makeModel();
-        SettingsView other(plain.get(), nullptr);
+        SettingsView other(plain->accounts(), nullptr);
         QVERIFY(other.findChild<QWidget *>(QStringLiteral("clientSection")));
         QVERIFY(other.findChild<QLabel *>(QStringLiteral("noAccounts")));
     }
@@ -224,7 +225,7 @@ private Q_SLOTS:
         auto model = f->makeModel();
         QNetworkAccessManager network;
         Updater updater(&network, QStringLiteral("1.0"), feed, f->settings().get());
-        SettingsView settings(model.get(), &updater);
+        SettingsView settings(model->accounts(), &updater);
         bool checkButton = false;
         for (auto *button : settings.findChildren<QPushButton *>())
             checkButton = checkButton || button->text() == u"Check for Updates…";

@@ -135,8 +135,8 @@ class TestViews : public QObject
     std::unique_ptr<AppModel> demoModel()
     {
         auto model = f->makeModel();
-        model->addDemoProject();
-        if (!QTest::qWaitFor([&] { return model->discovering().isEmpty(); }, 5000))
+        model->projects()->addDemoProject();
+        if (!QTest::qWaitFor([&] { return model->projects()->discovering().isEmpty(); }, 5000))
             return nullptr;
         return model;
     }
@@ -171,13 +171,13 @@ private Q_SLOTS:
         QCOMPARE(first->resource().name, QStringLiteral("checkout-api"));
         QCOMPARE(first->cards().size(), 6);
 
-        model->setSelection(QStringLiteral("demo-shop-prod/cloudSQL/orders-db"));
+        model->projects()->setSelection(QStringLiteral("demo-shop-prod/cloudSQL/orders-db"));
         QVERIFY(content.resourceView() != first); // a fresh view for another resource
         QCOMPARE(ResourceView::subtitle(content.resourceView()->resource()),
             QStringLiteral("Cloud SQL database \u00B7 PostgreSQL \u00B7 demo-shop-prod"));
-        model->setSelection(std::nullopt);
+        model->projects()->setSelection(std::nullopt);
         QCOMPARE(content.detail(), ContentView::Detail::pickResource);
-        model->removeProject(DemoSource::projectID);
+        model->projects()->removeProject(DemoSource::projectID);
         QCOMPARE(content.detail(), ContentView::Detail::welcome);
     }
 
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(content.workspaceAlert()->informativeText().startsWith(u"Your saved workspace could not be read"));
         QCOMPARE(content.workspaceAlert()->text(), QStringLiteral("Your workspace could not be read"));
         content.workspaceAlert()->button(QMessageBox::Ok)->click();
-        QTRY_COMPARE(model->workspaceWarning(), std::nullopt);
+        QTRY_COMPARE(model->projects()->workspaceWarning(), std::nullopt);
     }
 
     void refreshAndTimeControl()
@@ -203,21 +203,21 @@ private Q_SLOTS:
         QCOMPARE(control->text(), QStringLiteral("Last 6 hours"));
         f->now = f->now.addSecs(45);
         window.refreshAction()->trigger();
-        QCOMPARE(model->now(), f->now);
+        QCOMPARE(model->time()->now(), f->now);
         QCOMPARE(window.refreshAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
         // Choosing the current preset moves the clock; another one changes the label.
         f->now = f->now.addSecs(45);
         control->menu()->findChild<QAction *>(QStringLiteral("hours6"))->trigger();
-        QCOMPARE(model->now(), f->now);
+        QCOMPARE(model->time()->now(), f->now);
         control->menu()->findChild<QAction *>(QStringLiteral("days7"))->trigger();
         QCOMPARE(control->text(), QStringLiteral("Last 7 days"));
-        QCOMPARE(model->preset(), WindowPreset::days7);
+        QCOMPARE(model->time()->preset(), WindowPreset::days7);
     }
 
     void sidebarRowsAndMenu()
     {
         auto model = f->makeModel();
-        model->addDemoProject();
+        model->projects()->addDemoProject();
         SidebarView sidebar(model.get());
         sidebar.resize(260, 600);
         sidebar.show(); // lays the list out at its width, without turning the event loop
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(!busy().isEmpty());
         QVERIFY(drawnIn(drawnRow(sidebar, header), busy(), background));
         QVERIFY(rowsOf(sidebar, SidebarModel::EmptyNoteRow).isEmpty()); // not while discovering
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         QVERIFY(busy().isEmpty());
         const QImage drawn = drawnRow(sidebar, header);
         const auto parts = sidebar.delegate()->headerLayout(drawn.rect(), header);
@@ -251,13 +251,13 @@ private Q_SLOTS:
         QCOMPARE(resources.size(), 12);
         QVERIFY(tree->selectionModel()->isSelected(resources[0]));
         tree->setCurrentIndex(resources[1]);
-        QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudRun/web-frontend"));
+        QCOMPARE(model->projects()->selection(), QStringLiteral("demo-shop-prod/cloudRun/web-frontend"));
 
         // A clock tick alone changes no row (which would lose the user's scrolling).
         QSignalSpy removed(sidebar.shownRows(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy inserted(sidebar.shownRows(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(sidebar.shownRows(), &QAbstractItemModel::modelReset);
-        model->setNow(model->now().addSecs(30));
+        model->time()->setNow(model->time()->now().addSecs(30));
         QVERIFY(header.isValid());
         QCOMPARE(QModelIndex(header), QModelIndex(rowsOf(sidebar, SidebarModel::ProjectRow).constFirst()));
         QCOMPARE(removed.size() + inserted.size() + reset.size(), 0);
@@ -277,7 +277,7 @@ private Q_SLOTS:
         const QPoint at = removeLabel->mapTo(menu.get(), removeLabel->rect().center());
         QTest::mouseMove(menu.get(), at);
         QTest::mouseClick(menu.get(), Qt::LeftButton, {}, at);
-        QTRY_VERIFY(model->workspace().projects.isEmpty());
+        QTRY_VERIFY(model->projects()->workspace().projects.isEmpty());
         QVERIFY(rowsOf(sidebar, SidebarModel::ProjectRow).isEmpty());
     }
 
@@ -313,8 +313,8 @@ private Q_SLOTS:
         sidebar.resize(260, 300);
         sidebar.show();
         model.start();
-        QTRY_VERIFY(model.discovering().isEmpty());
-        model.setSelection(QStringLiteral("alpha-one/bucket/bucket-3"));
+        QTRY_VERIFY(model.projects()->discovering().isEmpty());
+        model.projects()->setSelection(QStringLiteral("alpha-one/bucket/bucket-3"));
         auto *tree = sidebar.tree();
         const auto rowOf = [&](const QString &id) -> QPersistentModelIndex {
             for (const auto &row : rowsOf(sidebar, SidebarModel::ResourceRow))
@@ -331,8 +331,8 @@ private Q_SLOTS:
         QVERIFY(scrolled > 0);
 
         source->found = 31;
-        model.rediscover(QStringLiteral("gamma-three"));
-        QTRY_VERIFY(model.discovering().isEmpty());
+        model.projects()->rediscover(QStringLiteral("gamma-three"));
+        QTRY_VERIFY(model.projects()->discovering().isEmpty());
         QVERIFY(rowOf(QStringLiteral("gamma-three/bucket/bucket-30")).isValid());
         QCOMPARE(rowOf(QStringLiteral("alpha-one/bucket/bucket-3")), selected);
         QCOMPARE(rowOf(QStringLiteral("beta-two/bucket/bucket-0")), other);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
 
         // Removing a project takes its rows and nothing else.
-        model.removeProject(QStringLiteral("beta-two"));
+        model.projects()->removeProject(QStringLiteral("beta-two"));
         QVERIFY(!rowOf(QStringLiteral("beta-two/bucket/bucket-0")).isValid());
         QVERIFY(!other.isValid());
         QCOMPARE(rowOf(QStringLiteral("alpha-one/bucket/bucket-3")), selected);
@@ -403,7 +403,7 @@ private Q_SLOTS:
         for (const QRegion &region : std::as_const(paints.regions))
             QVERIFY(region.subtracted(arcs).isEmpty());
         source->stop.cancel();
-        QTRY_VERIFY(model.discovering().isEmpty());
+        QTRY_VERIFY(model.projects()->discovering().isEmpty());
     }
 
     // Notes paint in the secondary colour and "demo" in the tertiary one (the colour on screen, not
@@ -417,13 +417,13 @@ private Q_SLOTS:
             "long enough to need more than four lines in any sidebar narrower than a whole screen.");
         auto model
             = realProject([&](const RecordedRequest &) { return FakeResponse::googleError(403, longError.mid(21)); });
-        model->addDemoProject();
+        model->projects()->addDemoProject();
         SidebarView sidebar(model.get());
         sidebar.resize(260, 600);
         sidebar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
         model->start();
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         auto *tree = sidebar.tree();
         const auto errors = rowsOf(sidebar, SidebarModel::ErrorNoteRow);
         QCOMPARE(errors.size(), 1);
@@ -498,18 +498,18 @@ private Q_SLOTS:
             const auto rows = tree->selectionModel()->selectedRows();
             return rows.size() == 1 ? rows.constFirst().data(SidebarModel::ResourceIDRole).toString() : QString();
         };
-        QCOMPARE(selected(), *model->selection());
+        QCOMPARE(selected(), *model->projects()->selection());
         tree->setFocus();
         tree->setCurrentIndex(tree->selectionModel()->selectedRows().constFirst());
         QTest::keyClick(tree, Qt::Key_Up); // onto the "Cloud Run" group
-        QTRY_COMPARE(selected(), *model->selection());
+        QTRY_COMPARE(selected(), *model->projects()->selection());
         QTest::keyClick(tree, Qt::Key_Home); // onto the project header
-        QTRY_COMPARE(selected(), *model->selection());
+        QTRY_COMPARE(selected(), *model->projects()->selection());
         const auto databases = rowsOf(sidebar, SidebarModel::GroupRow)[1];
         QVERIFY(!tree->isExpanded(databases));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(databases).center());
         QVERIFY(tree->isExpanded(databases));
-        QTRY_COMPARE(selected(), *model->selection());
+        QTRY_COMPARE(selected(), *model->projects()->selection());
     }
 
     void sidebarNotes()
@@ -517,7 +517,7 @@ private Q_SLOTS:
         auto model = realProject([](const RecordedRequest &) { return FakeResponse::json({}); });
         SidebarView sidebar(model.get());
         model->start();
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         const auto empty = rowsOf(sidebar, SidebarModel::EmptyNoteRow);
         QCOMPARE(empty.size(), 1);
         QCOMPARE(empty.constFirst().data().toString(), QStringLiteral("No live resources found"));
@@ -537,8 +537,8 @@ private Q_SLOTS:
                                             : FakeResponse::googleError(403, QStringLiteral("Permission denied"));
         });
         menu->findChild<QAction *>(QStringLiteral("automatic"))->trigger();
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QCOMPARE(model->workspace().projects.constFirst().readBilling, std::nullopt);
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QCOMPARE(model->projects()->workspace().projects.constFirst().readBilling, std::nullopt);
         QCOMPARE(rowsOf(sidebar, SidebarModel::ErrorNoteRow).constFirst().data().toString(),
             QStringLiteral("Google answered 403: Permission denied"));
         QVERIFY(rowsOf(sidebar, SidebarModel::EmptyNoteRow).isEmpty());
@@ -601,7 +601,7 @@ private Q_SLOTS:
         QVERIFY(card->findChild<QLabel *>(QStringLiteral("value"))->text().isEmpty()); // no value, same row height
 
         round = 1;
-        model->setPreset(WindowPreset::day1); // a new key: reload
+        model->time()->setPreset(WindowPreset::day1); // a new key: reload
         QCOMPARE(card->load()->loadsStarted(), 2);
         QTRY_VERIFY(!card->load()->isLoading());
         QCOMPARE(card->load()->error(), QStringLiteral("Google answered 403: Permission denied"));
@@ -629,7 +629,7 @@ private Q_SLOTS:
     {
         auto model = demoModel();
         QVERIFY(model);
-        const auto checkout = *model->resource(*model->selection());
+        const auto checkout = *model->projects()->resource(*model->projects()->selection());
         std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.requests"));
         QTRY_VERIFY(!card->load()->isLoading());
         QCOMPARE(card->load()->loadsStarted(), 1);
@@ -645,16 +645,17 @@ private Q_SLOTS:
 
         // Reloading keeps the previous chart as drawn, with no spinner, and draws the new window
         // once, when its data arrives.
-        const auto bucketStart = QDateTime::fromSecsSinceEpoch(model->now().toSecsSinceEpoch() / 30 * 30, Qt::UTC);
+        const auto bucketStart
+            = QDateTime::fromSecsSinceEpoch(model->time()->now().toSecsSinceEpoch() / 30 * 30, Qt::UTC);
         const TimeWindow drawn = card->chart()->window();
-        model->setNow(bucketStart.addSecs(30));
+        model->time()->setNow(bucketStart.addSecs(30));
         QVERIFY(card->load()->isLoading());
         QVERIFY(!card->load()->series().isEmpty());
         QVERIFY(card->chart()->isVisibleTo(card.get()));
         QVERIFY(!card->findChild<QWidget *>(QStringLiteral("spinner"))->isVisibleTo(card.get()));
         QCOMPARE(card->chart()->window(), drawn);
         QTRY_VERIFY(card->load()->isSettled());
-        QCOMPARE(card->chart()->window(), model->window());
+        QCOMPARE(card->chart()->window(), model->time()->window());
     }
 
     // Two series: each one's value beside its name, the latest or the one at the hovered instant;
@@ -663,7 +664,7 @@ private Q_SLOTS:
     {
         auto model = demoModel();
         QVERIFY(model);
-        const auto checkout = *model->resource(*model->selection());
+        const auto checkout = *model->projects()->resource(*model->projects()->selection());
         std::unique_ptr<PanelCard> card(shownCard(model.get(), checkout, "run.latency"));
         QTRY_VERIFY(!card->load()->isLoading());
         QCOMPARE(card->load()->series().size(), 2);
@@ -685,7 +686,7 @@ private Q_SLOTS:
         auto *value = card->findChild<QLabel *>(QStringLiteral("value"));
         auto *time = card->findChild<QLabel *>(QStringLiteral("time"));
         // Away from the chart, the row names the step the data is aligned to.
-        const QString step = CardTexts::stepCaption(model->window().alignmentSeconds());
+        const QString step = CardTexts::stepCaption(model->time()->window().alignmentSeconds());
         QCOMPARE(time->text(), step);
         QVERIFY(!time->toolTip().isEmpty());
 
@@ -714,23 +715,25 @@ private Q_SLOTS:
     {
         auto model = demoModel();
         QVERIFY(model);
-        model->setPreset(WindowPreset::days30);
-        std::unique_ptr<PanelCard> card(shownCard(model.get(), *model->resource(*model->selection()), "run.requests"));
+        model->time()->setPreset(WindowPreset::days30);
+        std::unique_ptr<PanelCard> card(
+            shownCard(model.get(), *model->projects()->resource(*model->projects()->selection()), "run.requests"));
         QTRY_VERIFY(card->load()->isSettled());
         auto *time = card->findChild<QLabel *>(QStringLiteral("time"));
         QCOMPARE(time->text(), QStringLiteral("6 h steps"));
-        const TimeWindow days = model->window();
+        const TimeWindow days = model->time()->window();
 
-        model->setPreset(WindowPreset::hour1);
+        model->time()->setPreset(WindowPreset::hour1);
         QVERIFY(card->load()->isLoading());
         QCOMPARE(time->text(), QStringLiteral("1 min steps"));
         QCOMPARE(card->chart()->window(), days);
         card->chart()->setHoverDate(days.end.addSecs(-1800));
         QCOMPARE(time->text(),
-            QLocale().toString(days.end.addSecs(-1800).toLocalTime(), ChartMath::xFormat(model->window(), QLocale())));
+            QLocale().toString(
+                days.end.addSecs(-1800).toLocalTime(), ChartMath::xFormat(model->time()->window(), QLocale())));
         card->chart()->setHoverDate(std::nullopt);
         QTRY_VERIFY(card->load()->isSettled());
-        QCOMPARE(card->chart()->window(), model->window());
+        QCOMPARE(card->chart()->window(), model->time()->window());
         QCOMPARE(time->text(), QStringLiteral("1 min steps"));
     }
 
@@ -739,7 +742,7 @@ private Q_SLOTS:
     {
         auto model = demoModel();
         QVERIFY(model);
-        ResourceView view(model.get(), *model->resource(*model->selection()));
+        ResourceView view(model.get(), *model->projects()->resource(*model->projects()->selection()));
         view.resize(1000, 900);
         view.show();
         QVERIFY(view.cards().size() >= 2);
@@ -760,7 +763,7 @@ private Q_SLOTS:
     {
         auto model = demoModel();
         QVERIFY(model);
-        ResourceView view(model.get(), *model->resource(*model->selection()));
+        ResourceView view(model.get(), *model->projects()->resource(*model->projects()->selection()));
         view.resize(1000, 400); // the first row of cards only
         view.show();
         QTRY_VERIFY(view.cards().constFirst()->load()->isSettled());
@@ -796,7 +799,7 @@ private Q_SLOTS:
                 page.insert("nextPageToken", "second");
             return FakeResponse::json(page);
         });
-        model->setPreset(WindowPreset::hour1);
+        model->time()->setPreset(WindowPreset::hour1);
         const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
         std::unique_ptr<PanelCard> card(shownCard(model.get(), service, "run.requests"));
         QTRY_VERIFY(card->load()->isSettled());
@@ -812,7 +815,8 @@ private Q_SLOTS:
         // The demo says it generates its data.
         auto demo = demoModel();
         QVERIFY(demo);
-        std::unique_ptr<PanelCard> demoCard(shownCard(demo.get(), *demo->resource(*demo->selection()), "run.requests"));
+        std::unique_ptr<PanelCard> demoCard(
+            shownCard(demo.get(), *demo->projects()->resource(*demo->projects()->selection()), "run.requests"));
         QTRY_VERIFY(demoCard->load()->isSettled());
         QVERIFY(QueryWindow::describe(*demoCard->load()).contains(u"Generator: demo data"));
     }
@@ -845,7 +849,7 @@ private Q_SLOTS:
         QCOMPARE(shown(SidebarModel::ResourceRow), QStringList{"inventory-db"});
         // Return opens the first match.
         QTest::keyClick(sidebar.filterField(), Qt::Key_Return);
-        QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudSQL/inventory-db"));
+        QCOMPARE(model->projects()->selection(), QStringLiteral("demo-shop-prod/cloudSQL/inventory-db"));
         // Escape clears the filter: everything is back, groups as the user left them.
         QTest::keyClick(sidebar.filterField(), Qt::Key_Escape);
         QVERIFY(sidebar.filterField()->text().isEmpty());
@@ -853,8 +857,8 @@ private Q_SLOTS:
         QCOMPARE(shown(SidebarModel::GroupRow).size(), 6);
         // A section rebuilt while filtering is filtered too.
         QTest::keyClicks(sidebar.filterField(), QStringLiteral("resizer"));
-        model->rediscover(DemoSource::projectID);
-        QTRY_VERIFY(model->discovering().isEmpty());
+        model->projects()->rediscover(DemoSource::projectID);
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         QCOMPARE(shown(SidebarModel::ResourceRow), QStringList{"image-resizer"});
     }
 
@@ -877,22 +881,22 @@ private Q_SLOTS:
         QTest::mousePress(chart, Qt::LeftButton, {}, from);
         QTest::mouseMove(chart, to);
         QTest::mouseRelease(chart, Qt::LeftButton, {}, to);
-        QVERIFY(model->range());
-        QCOMPARE(model->range()->start, chart->dateAt(from.x()));
-        QCOMPARE(model->range()->end, chart->dateAt(to.x()));
+        QVERIFY(model->time()->range());
+        QCOMPARE(model->time()->range()->start, chart->dateAt(from.x()));
+        QCOMPARE(model->time()->range()->end, chart->dateAt(to.x()));
         for (auto *card : view->cards()) {
             if (!card->load()->isActive())
                 continue;
             QTRY_VERIFY(card->load()->isSettled());
-            QCOMPARE(card->load()->lastFetch()->window, *model->range());
+            QCOMPARE(card->load()->lastFetch()->window, *model->time()->range());
         }
         auto *control = window.findChild<QToolButton *>(QStringLiteral("timeControl"));
-        QCOMPARE(control->text(), TimeControl::rangeTitle(*model->range()));
+        QCOMPARE(control->text(), TimeControl::rangeTitle(*model->time()->range()));
         QVERIFY(window.findChild<QToolButton *>(QStringLiteral("leaveRangeButton"))->isVisible());
 
         QTest::keyClick(&window, Qt::Key_Escape);
-        QCOMPARE(model->range(), std::nullopt);
-        QCOMPARE(control->text(), title(model->preset()));
+        QCOMPARE(model->time()->range(), std::nullopt);
+        QCOMPARE(control->text(), title(model->time()->preset()));
         QVERIFY(!window.findChild<QAction *>(QStringLiteral("leaveRange"))->isEnabled());
     }
 
@@ -902,8 +906,9 @@ private Q_SLOTS:
     {
         auto model = demoModel();
         QVERIFY(model);
-        model->setComparison(Comparison::dayBefore);
-        std::unique_ptr<PanelCard> card(shownCard(model.get(), *model->resource(*model->selection()), "run.requests"));
+        model->time()->setComparison(Comparison::dayBefore);
+        std::unique_ptr<PanelCard> card(
+            shownCard(model.get(), *model->projects()->resource(*model->projects()->selection()), "run.requests"));
         QTRY_VERIFY(card->load()->isSettled());
         QCOMPARE(card->drawnSeries().size(), 2);
         std::unique_ptr<QMenu> menu(CardMenu::make(card.get(), card->load(), model.get(), nullptr));

@@ -25,7 +25,7 @@ public:
         now = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     }
 
-    ~ModelFixture() { awaitTask(keychain.remove(AppModel::clientSecretAccount)); }
+    ~ModelFixture() { awaitTask(keychain.remove(AccountsModel::clientSecretAccount)); }
 
     QString workspacePath() const { return folder.path(QStringLiteral("Nimbrel/workspace.json")); }
 
@@ -78,7 +78,7 @@ public:
     void storeSignedIn(const QString &account, const QString &refreshToken)
     {
         settings()->setValue(QStringLiteral("oauthClientID"), storedClient.id);
-        awaitTask(keychain.set(storedClient.secret, AppModel::clientSecretAccount));
+        awaitTask(keychain.set(storedClient.secret, AccountsModel::clientSecretAccount));
         awaitTask(keychain.set(refreshToken, account));
         google.oauth().registerClient(storedClient.id, storedClient.secret);
         google.oauth().issueRefreshToken(refreshToken, account);

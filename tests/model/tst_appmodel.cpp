@@ -82,12 +82,12 @@ private Q_SLOTS:
     void firstLaunch()
     {
         auto model = f->makeModel();
-        QVERIFY(model->workspace().projects.isEmpty());
-        QCOMPARE(model->workspaceWarning(), std::nullopt);
-        QCOMPARE(model->preset(), WindowPreset::hours6);
-        QCOMPARE(model->now(), f->now);
+        QVERIFY(model->projects()->workspace().projects.isEmpty());
+        QCOMPARE(model->projects()->workspaceWarning(), std::nullopt);
+        QCOMPARE(model->time()->preset(), WindowPreset::hours6);
+        QCOMPARE(model->time()->now(), f->now);
         QVERIFY(!QFileInfo::exists(f->workspacePath())); // nothing written until the first change
-        model->addDemoProject();
+        model->projects()->addDemoProject();
         QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{"demo-shop-prod"});
     }
 
@@ -95,11 +95,11 @@ private Q_SLOTS:
     {
         f->folder.write(QStringLiteral("Nimbrel/workspace.json"), "{ not json");
         auto model = f->makeModel();
-        QCOMPARE(model->workspaceWarning(),
+        QCOMPARE(model->projects()->workspaceWarning(),
             QStringLiteral("Your saved workspace could not be read, so the app started with an empty one. The old "
                            "file was kept as workspace.unreadable-2026-03-02-100000.json, in the same folder."));
-        QVERIFY(!model->isSaveBlocked());
-        model->addDemoProject();
+        QVERIFY(!model->projects()->isSaveBlocked());
+        model->projects()->addDemoProject();
         QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{"demo-shop-prod"});
     }
 
@@ -108,13 +108,13 @@ private Q_SLOTS:
         f->folder.write(QStringLiteral("Nimbrel/workspace.unreadable-2026-03-02-100000.json"), "earlier");
         f->folder.write(QStringLiteral("Nimbrel/workspace.json"), "{ not json");
         auto model = f->makeModel();
-        QCOMPARE(model->workspaceWarning(),
+        QCOMPARE(model->projects()->workspaceWarning(),
             QStringLiteral("Your saved workspace could not be read, and it could not be moved aside either. To "
                            "keep it safe, changes will not be saved until the app is restarted. The file is at ")
                 + f->workspacePath() + u'.');
-        QVERIFY(model->isSaveBlocked());
-        model->addDemoProject();
-        QCOMPARE(model->workspace().projects.size(), 1);
+        QVERIFY(model->projects()->isSaveBlocked());
+        model->projects()->addDemoProject();
+        QCOMPARE(model->projects()->workspace().projects.size(), 1);
         QCOMPARE(f->folder.read(QStringLiteral("Nimbrel/workspace.json")), QByteArray("{ not json"));
     }
 
@@ -123,15 +123,15 @@ private Q_SLOTS:
         serveGoogle();
         seedWorkspace({"shop-prod", "shop-dev"});
         auto model = f->makeModel();
-        QSignalSpy discovering(model.get(), &AppModel::discoveringChanged);
+        QSignalSpy discovering(model->projects(), &ProjectsModel::discoveringChanged);
         model->start();
         model->start();
-        QCOMPARE(model->discovering(), (QSet<QString>{"shop-prod", "shop-dev"}));
+        QCOMPARE(model->projects()->discovering(), (QSet<QString>{"shop-prod", "shop-dev"}));
         QCOMPARE(model->findChildren<QTimer *>().size(), 1);
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         QCOMPARE(monitoringRequests(), 16); // eight probes each, once
-        QCOMPARE(model->resources().value("shop-dev").constFirst().name, QStringLiteral("shop-dev-svc"));
-        QVERIFY(model->resource(QStringLiteral("shop-prod/cloudRun/shop-prod-svc")));
+        QCOMPARE(model->projects()->resources().value("shop-dev").constFirst().name, QStringLiteral("shop-dev-svc"));
+        QVERIFY(model->projects()->resource(QStringLiteral("shop-prod/cloudRun/shop-prod-svc")));
     }
 
     // A project added before the window starts the model (the demo-only mode) is discovered
@@ -141,9 +141,9 @@ private Q_SLOTS:
         serveGoogle();
         seedWorkspace({"shop-prod"});
         auto model = f->makeModel();
-        model->addProject(QStringLiteral("shop-dev"), account);
+        model->projects()->addProject(QStringLiteral("shop-dev"), account);
         model->start();
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         QCOMPARE(monitoringRequests(), 16); // eight probes for each project, once
     }
 
@@ -159,9 +159,9 @@ private Q_SLOTS:
         {
             AppModel first(env);
             first.start();
-            QTRY_VERIFY(first.discovering().isEmpty());
-            first.setSelection(service);
-            first.setPreset(WindowPreset::day1);
+            QTRY_VERIFY(first.projects()->discovering().isEmpty());
+            first.projects()->setSelection(service);
+            first.time()->setPreset(WindowPreset::day1);
         } // written when the model goes, if not before
 
         // Google now lists another service, slowly.
@@ -174,16 +174,16 @@ private Q_SLOTS:
             return FakeResponse::json({{"timeSeries", QJsonArray{series}}}).after(std::chrono::milliseconds(20));
         });
         AppModel second(env);
-        QCOMPARE(second.selection(), service);
-        QCOMPARE(second.preset(), WindowPreset::day1);
-        QVERIFY(second.resource(service));
-        QCOMPARE(second.discoveryErrors().size(), 0);
+        QCOMPARE(second.projects()->selection(), service);
+        QCOMPARE(second.time()->preset(), WindowPreset::day1);
+        QVERIFY(second.projects()->resource(service));
+        QCOMPARE(second.projects()->discoveryErrors().size(), 0);
         second.start();
-        QVERIFY(second.discovering().contains(QStringLiteral("shop-prod"))); // shown while it is refreshed
-        QVERIFY(second.resource(service));
-        QTRY_VERIFY(second.discovering().isEmpty());
-        QVERIFY(!second.resource(service)); // gone, as any vanished resource
-        QVERIFY(second.resource(QStringLiteral("shop-prod/cloudRun/renamed")));
+        QVERIFY(second.projects()->discovering().contains(QStringLiteral("shop-prod"))); // shown while it is refreshed
+        QVERIFY(second.projects()->resource(service));
+        QTRY_VERIFY(second.projects()->discovering().isEmpty());
+        QVERIFY(!second.projects()->resource(service)); // gone, as any vanished resource
+        QVERIFY(second.projects()->resource(QStringLiteral("shop-prod/cloudRun/renamed")));
         const auto kept
             = [&] { return SessionCache::load(env.sessionPath).projects.value(QStringLiteral("shop-prod")).resources; };
         QTRY_COMPARE(kept().value(0).name, QStringLiteral("renamed"));
@@ -217,9 +217,9 @@ private Q_SLOTS:
         auto env = f->environment();
         env.sessionPath = f->folder.path(QStringLiteral("cache/session.json"));
         AppModel model(env);
-        QVERIFY(model.resources().isEmpty());
-        QCOMPARE(model.workspaceWarning(), std::nullopt);
-        QCOMPARE(model.discoveryErrors().size(), 0);
+        QVERIFY(model.projects()->resources().isEmpty());
+        QCOMPARE(model.projects()->workspaceWarning(), std::nullopt);
+        QCOMPARE(model.projects()->discoveryErrors().size(), 0);
     }
 
     void tickMovesNowAndRetriesAfterFiveMinutes()
@@ -233,21 +233,23 @@ private Q_SLOTS:
         seedWorkspace({"shop-prod"});
         auto model = f->makeModel();
         model->start();
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QCOMPARE(model->discoveryErrors().value("shop-prod"), QStringLiteral("Google answered 500: backend error"));
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QCOMPARE(model->projects()->discoveryErrors().value("shop-prod"),
+            QStringLiteral("Google answered 500: backend error"));
         const int before = monitoringRequests();
 
         f->now = f->now.addSecs(290);
         model->tick();
-        QCOMPARE(model->now(), f->now);
-        QVERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->time()->now(), f->now);
+        QVERIFY(model->projects()->discovering().isEmpty());
         QCOMPARE(monitoringRequests(), before);
 
         f->now = f->now.addSecs(30); // 320 s after the failed attempt began
         model->tick();
-        QVERIFY(model->discovering().contains("shop-prod"));
-        QVERIFY(!model->discoveryErrors().contains("shop-prod")); // the old error goes as the new attempt starts
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QVERIFY(model->projects()->discovering().contains("shop-prod"));
+        QVERIFY(!model->projects()->discoveryErrors().contains(
+            "shop-prod")); // the old error goes as the new attempt starts
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         QCOMPARE(monitoringRequests(), before + 8);
     }
 
@@ -270,127 +272,130 @@ private Q_SLOTS:
         QFETCH(QString, added);
         serveGoogle();
         auto model = f->makeModel();
-        model->addProject(text, account);
+        model->projects()->addProject(text, account);
         if (added.isEmpty()) {
-            QVERIFY(model->workspace().projects.isEmpty());
-            QVERIFY(model->discovering().isEmpty());
+            QVERIFY(model->projects()->workspace().projects.isEmpty());
+            QVERIFY(model->projects()->discovering().isEmpty());
             QVERIFY(!QFileInfo::exists(f->workspacePath()));
             return;
         }
-        QCOMPARE(model->workspace().projects, QList<ProjectEntry>{ProjectEntry(added, account)});
-        QVERIFY(model->discovering().contains(added));
+        QCOMPARE(model->projects()->workspace().projects, QList<ProjectEntry>{ProjectEntry(added, account)});
+        QVERIFY(model->projects()->discovering().contains(added));
         QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{added});
-        QTRY_VERIFY(model->discovering().isEmpty());
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         // A second add, with another account, changes nothing and discovers nothing.
         const int before = monitoringRequests();
-        model->addProject(added, QStringLiteral("other@example.com"));
-        QCOMPARE(model->workspace().projects.constFirst().account, account);
-        QVERIFY(model->discovering().isEmpty());
+        model->projects()->addProject(added, QStringLiteral("other@example.com"));
+        QCOMPARE(model->projects()->workspace().projects.constFirst().account, account);
+        QVERIFY(model->projects()->discovering().isEmpty());
         QCOMPARE(monitoringRequests(), before);
     }
 
     void demoProjectAndSelection()
     {
         auto model = f->makeModel();
-        model->addDemoProject();
-        model->addDemoProject();
-        QCOMPARE(model->workspace().projects.size(), 1);
-        QVERIFY(model->workspace().projects.constFirst().isDemo());
-        QCOMPARE(model->selection(), QStringLiteral("demo-shop-prod/cloudRun/checkout-api"));
+        model->projects()->addDemoProject();
+        model->projects()->addDemoProject();
+        QCOMPARE(model->projects()->workspace().projects.size(), 1);
+        QVERIFY(model->projects()->workspace().projects.constFirst().isDemo());
+        QCOMPARE(model->projects()->selection(), QStringLiteral("demo-shop-prod/cloudRun/checkout-api"));
         // Not there until the demo discovery answers.
-        QCOMPARE(model->resource(*model->selection()), std::nullopt);
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QCOMPARE(model->resources().value("demo-shop-prod").size(), 12);
-        QCOMPARE(model->resource(*model->selection())->name, QStringLiteral("checkout-api"));
-        QCOMPARE(model->resource(QString()), std::nullopt);
+        QCOMPARE(model->projects()->resource(*model->projects()->selection()), std::nullopt);
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QCOMPARE(model->projects()->resources().value("demo-shop-prod").size(), 12);
+        QCOMPARE(model->projects()->resource(*model->projects()->selection())->name, QStringLiteral("checkout-api"));
+        QCOMPARE(model->projects()->resource(QString()), std::nullopt);
     }
 
     void removingKeepsOtherSelections()
     {
         serveGoogle();
         auto model = f->makeModel();
-        model->addProject(QStringLiteral("my-project"), account);
-        model->addProject(QStringLiteral("my-project-2"), account);
-        QTRY_VERIFY(model->discovering().isEmpty());
-        model->setSelection(QStringLiteral("my-project-2/cloudRun/my-project-2-svc"));
-        model->removeProject(QStringLiteral("my-project"));
-        QCOMPARE(model->selection(), QStringLiteral("my-project-2/cloudRun/my-project-2-svc"));
-        QVERIFY(!model->resources().contains("my-project"));
+        model->projects()->addProject(QStringLiteral("my-project"), account);
+        model->projects()->addProject(QStringLiteral("my-project-2"), account);
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        model->projects()->setSelection(QStringLiteral("my-project-2/cloudRun/my-project-2-svc"));
+        model->projects()->removeProject(QStringLiteral("my-project"));
+        QCOMPARE(model->projects()->selection(), QStringLiteral("my-project-2/cloudRun/my-project-2-svc"));
+        QVERIFY(!model->projects()->resources().contains("my-project"));
         QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{"my-project-2"});
-        model->removeProject(QStringLiteral("my-project-2"));
-        QCOMPARE(model->selection(), std::nullopt);
+        model->projects()->removeProject(QStringLiteral("my-project-2"));
+        QCOMPARE(model->projects()->selection(), std::nullopt);
         QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{});
     }
 
     void discoveryEndingAfterRemoval()
     {
         auto model = f->makeModel();
-        model->addDemoProject();
-        model->removeProject(DemoSource::projectID);
-        QVERIFY(model->discovering().contains(DemoSource::projectID));
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QVERIFY(!model->resources().contains(DemoSource::projectID));
-        QVERIFY(!model->discoveryErrors().contains(DemoSource::projectID));
+        model->projects()->addDemoProject();
+        model->projects()->removeProject(DemoSource::projectID);
+        QVERIFY(model->projects()->discovering().contains(DemoSource::projectID));
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QVERIFY(!model->projects()->resources().contains(DemoSource::projectID));
+        QVERIFY(!model->projects()->discoveryErrors().contains(DemoSource::projectID));
     }
 
     void failedRediscoveryKeepsResources()
     {
         serveGoogle();
         auto model = f->makeModel();
-        model->addProject(QStringLiteral("shop-prod"), account);
-        QTRY_VERIFY(model->discovering().isEmpty());
+        model->projects()->addProject(QStringLiteral("shop-prod"), account);
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         f->google.setHandler([](const RecordedRequest &request) {
             return isTokenRequest(request) ? FakeResponse::json({{"access_token", "t"}})
                                            : FakeResponse::googleError(503, QStringLiteral("unavailable"));
         });
-        model->rediscover(QStringLiteral("shop-prod"));
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QCOMPARE(model->resources().value("shop-prod").size(), 1);
-        QCOMPARE(model->discoveryErrors().value("shop-prod"), QStringLiteral("Google answered 503: unavailable"));
+        model->projects()->rediscover(QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QCOMPARE(model->projects()->resources().value("shop-prod").size(), 1);
+        QCOMPARE(model->projects()->discoveryErrors().value("shop-prod"),
+            QStringLiteral("Google answered 503: unavailable"));
     }
 
     void setReadBillingSavesTwice()
     {
         // A folder where the workspace file should be makes every save fail and log: one line per write.
         auto model = f->makeModel();
-        model->addDemoProject();
-        model->addProject(QStringLiteral("shop-prod"), account);
+        model->projects()->addDemoProject();
+        model->projects()->addProject(QStringLiteral("shop-prod"), account);
         QVERIFY(QFile::remove(f->workspacePath()));
         QVERIFY(QDir().mkpath(f->workspacePath()));
         const QRegularExpression line(QStringLiteral("^Could not save workspace: "));
         QTest::ignoreMessage(QtWarningMsg, line);
         QTest::ignoreMessage(QtWarningMsg, line);
-        model->setReadBilling(ReadBilling::project, QStringLiteral("shop-prod"));
-        QCOMPARE(model->workspace().projects[1].readBilling, ReadBilling::project);
-        QVERIFY(model->discovering().contains("shop-prod"));
+        model->projects()->setReadBilling(ReadBilling::project, QStringLiteral("shop-prod"));
+        QCOMPARE(model->projects()->workspace().projects[1].readBilling, ReadBilling::project);
+        QVERIFY(model->projects()->discovering().contains("shop-prod"));
 
         // Back to automatic stores no choice; an unknown project changes nothing.
         QVERIFY(QDir().rmdir(f->workspacePath()));
-        model->setReadBilling(ReadBilling::automatic, QStringLiteral("shop-prod"));
+        model->projects()->setReadBilling(ReadBilling::automatic, QStringLiteral("shop-prod"));
         QVERIFY(!f->workspaceFile().value(u"projects").toArray()[1].toObject().contains(u"readBilling"));
-        const auto before = model->workspace();
-        model->setReadBilling(ReadBilling::app, QStringLiteral("nope-project"));
-        QCOMPARE(model->workspace(), before);
-        QVERIFY(!model->discovering().contains("nope-project"));
+        const auto before = model->projects()->workspace();
+        model->projects()->setReadBilling(ReadBilling::app, QStringLiteral("nope-project"));
+        QCOMPARE(model->projects()->workspace(), before);
+        QVERIFY(!model->projects()->discovering().contains("nope-project"));
     }
 
     void sourceTable()
     {
         auto model = f->makeModel();
-        model->addDemoProject();
-        model->addProject(QStringLiteral("shop-prod"), account);
-        model->addProject(QStringLiteral("shop-app"), account);
-        model->addProject(QStringLiteral("shop-own"), account);
-        model->setReadBilling(ReadBilling::app, QStringLiteral("shop-app"));
-        model->setReadBilling(ReadBilling::project, QStringLiteral("shop-own"));
-        QCOMPARE(model->source(DemoSource::projectID).get(), &model->demo());
-        QCOMPARE(model->source(QStringLiteral("not-in-workspace")).get(), &model->demo());
+        model->projects()->addDemoProject();
+        model->projects()->addProject(QStringLiteral("shop-prod"), account);
+        model->projects()->addProject(QStringLiteral("shop-app"), account);
+        model->projects()->addProject(QStringLiteral("shop-own"), account);
+        model->projects()->setReadBilling(ReadBilling::app, QStringLiteral("shop-app"));
+        model->projects()->setReadBilling(ReadBilling::project, QStringLiteral("shop-own"));
+        QCOMPARE(model->projects()->source(DemoSource::projectID).get(), &model->demo());
+        QCOMPARE(model->projects()->source(QStringLiteral("not-in-workspace")).get(), &model->demo());
         const auto google = [&](const char *id) {
-            return std::dynamic_pointer_cast<GoogleMonitoringSource>(model->source(QString::fromLatin1(id)));
+            return std::dynamic_pointer_cast<GoogleMonitoringSource>(
+                model->projects()->source(QString::fromLatin1(id)));
         };
         QVERIFY(google("shop-app") && !google("shop-app")->userProject());
         QCOMPARE(google("shop-own")->userProject(), QStringLiteral("shop-own"));
-        QVERIFY(std::dynamic_pointer_cast<BillingFallbackSource>(model->source(QStringLiteral("shop-prod"))));
+        QVERIFY(
+            std::dynamic_pointer_cast<BillingFallbackSource>(model->projects()->source(QStringLiteral("shop-prod"))));
 
         QCOMPARE(google("shop-app")->userProject(), std::nullopt);
     }
@@ -419,26 +424,26 @@ private Q_SLOTS:
         seedWorkspace({"shop-prod"});
         auto model = f->makeModel();
         model->start();
-        model->setReadBilling(ReadBilling::app, QStringLiteral("shop-prod"));
+        model->projects()->setReadBilling(ReadBilling::app, QStringLiteral("shop-prod"));
         const auto olderRequests = [&] {
             return std::count_if(f->google.requests().cbegin(), f->google.requests().cend(),
                 [](const RecordedRequest &request) { return request.hasHeader("X-Goog-User-Project"); });
         };
         if (olderEndsLast) {
-            QTRY_VERIFY(model->discovering().isEmpty());
-            QCOMPARE(model->resources().value("shop-prod").size(), 1);
+            QTRY_VERIFY(model->projects()->discovering().isEmpty());
+            QCOMPARE(model->projects()->resources().value("shop-prod").size(), 1);
             QTRY_COMPARE(olderRequests(), 8);
             QTest::qWait(80); // the older run's last answer (40 ms) arrives and is dropped
         } else {
             QTRY_COMPARE(olderRequests(), 8);
             QTest::qWait(50);
             // The older run is over; the newer one still runs.
-            QVERIFY(model->discovering().contains("shop-prod"));
-            QTRY_VERIFY(model->discovering().isEmpty());
-            QCOMPARE(model->resources().value("shop-prod").size(), 1);
+            QVERIFY(model->projects()->discovering().contains("shop-prod"));
+            QTRY_VERIFY(model->projects()->discovering().isEmpty());
+            QCOMPARE(model->projects()->resources().value("shop-prod").size(), 1);
         }
-        QCOMPARE(model->discoveryErrors(), (QHash<QString, QString>{}));
-        QVERIFY(model->discovering().isEmpty());
+        QCOMPARE(model->projects()->discoveryErrors(), (QHash<QString, QString>{}));
+        QVERIFY(model->projects()->discovering().isEmpty());
     }
 
     void sourcesKeepTheClientTheyWereBuiltWith()
@@ -450,12 +455,12 @@ private Q_SLOTS:
                                            : oneService(request);
         });
         auto model = f->makeModel();
-        model->addProject(QStringLiteral("shop-prod"), account);
-        QTRY_VERIFY(model->discovering().isEmpty());
-        model->setClient({QStringLiteral("old.apps"), QStringLiteral("old")});
-        const auto before = model->source(QStringLiteral("shop-prod"));
-        model->setClient({QStringLiteral("new.apps"), QStringLiteral("new")});
-        const auto after = model->source(QStringLiteral("shop-prod"));
+        model->projects()->addProject(QStringLiteral("shop-prod"), account);
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        model->accounts()->setClient({QStringLiteral("old.apps"), QStringLiteral("old")});
+        const auto before = model->projects()->source(QStringLiteral("shop-prod"));
+        model->accounts()->setClient({QStringLiteral("new.apps"), QStringLiteral("new")});
+        const auto after = model->projects()->source(QStringLiteral("shop-prod"));
         const auto clientOfLastRefresh = [&] {
             QString id;
             for (const auto &request : f->google.requests()) {
@@ -484,42 +489,44 @@ private Q_SLOTS:
             return oneService(request);
         });
         auto model = f->makeModel();
-        model->addProject(QStringLiteral("shop-prod"), account);
+        model->projects()->addProject(QStringLiteral("shop-prod"), account);
         // Built before the refusal is recorded, as a panel still loading would be.
-        const auto lateSource = model->source(QStringLiteral("shop-prod"));
-        QTRY_VERIFY(model->discovering().isEmpty());
+        const auto lateSource = model->projects()->source(QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
         const auto refusedAt = f->now;
-        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, refusedAt);
-        QCOMPARE(model->resources().value("shop-prod").size(), 1);
+        QCOMPARE(model->projects()->workspace().projects.constFirst().billingFellBackAt, refusedAt);
+        QCOMPARE(model->projects()->resources().value("shop-prod").size(), 1);
         QCOMPARE(f->workspaceFile().value(u"projects").toArray()[0].toObject().value(u"billingFellBackAt").toDouble(),
             Instant::toReferenceSeconds(refusedAt));
 
         // A second refusal a second later does not move the instant.
         f->now = refusedAt.addSecs(1);
         awaitTask(lateSource->discover(QStringLiteral("shop-prod")));
-        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, refusedAt);
+        QCOMPARE(model->projects()->workspace().projects.constFirst().billingFellBackAt, refusedAt);
 
         const auto google = [&] {
-            return std::dynamic_pointer_cast<GoogleMonitoringSource>(model->source(QStringLiteral("shop-prod")));
+            return std::dynamic_pointer_cast<GoogleMonitoringSource>(
+                model->projects()->source(QStringLiteral("shop-prod")));
         };
         f->now = refusedAt.addSecs(86399);
         QVERIFY(google() && !google()->userProject());
         f->now = refusedAt.addSecs(86400);
-        QVERIFY(std::dynamic_pointer_cast<BillingFallbackSource>(model->source(QStringLiteral("shop-prod"))));
+        QVERIFY(
+            std::dynamic_pointer_cast<BillingFallbackSource>(model->projects()->source(QStringLiteral("shop-prod"))));
 
         // "Look for resources again" tries billing the project again: the instant goes at once, and the
         // refusal that follows records a new one.
-        model->rediscover(QStringLiteral("shop-prod"));
-        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, std::nullopt);
+        model->projects()->rediscover(QStringLiteral("shop-prod"));
+        QCOMPARE(model->projects()->workspace().projects.constFirst().billingFellBackAt, std::nullopt);
         QVERIFY(!f->workspaceFile().value(u"projects").toArray()[0].toObject().contains(u"billingFellBackAt"));
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, f->now);
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QCOMPARE(model->projects()->workspace().projects.constFirst().billingFellBackAt, f->now);
 
         // Choosing to bill the project itself: a refusal is then the error, and nothing is recorded.
-        model->setReadBilling(ReadBilling::project, QStringLiteral("shop-prod"));
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QVERIFY(model->discoveryErrors().value("shop-prod").startsWith(u"Google answered 403"));
-        QCOMPARE(model->workspace().projects.constFirst().billingFellBackAt, std::nullopt);
+        model->projects()->setReadBilling(ReadBilling::project, QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QVERIFY(model->projects()->discoveryErrors().value("shop-prod").startsWith(u"Google answered 403"));
+        QCOMPARE(model->projects()->workspace().projects.constFirst().billingFellBackAt, std::nullopt);
         const auto saved = f->workspaceFile().value(u"projects").toArray()[0].toObject();
         QCOMPARE(saved.value(u"readBilling").toString(), QStringLiteral("project"));
         QVERIFY(!saved.contains(u"billingFellBackAt"));

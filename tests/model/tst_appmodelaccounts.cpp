@@ -20,7 +20,7 @@ class TestAppModelAccounts : public QObject
     std::unique_ptr<AppModel> loadedModel(AppModel::Environment env)
     {
         auto model = std::make_unique<AppModel>(std::move(env));
-        QSignalSpy loaded(model.get(), &AppModel::clientLoaded);
+        QSignalSpy loaded(model->accounts(), &AccountsModel::clientLoaded);
         if (!loaded.wait(10000))
             qWarning("the client secret never loaded");
         return model;
@@ -54,11 +54,11 @@ private Q_SLOTS:
             env.bundledClientID = bundledID.toString();
         env.bundledClientSecret = QStringLiteral("bundled-secret");
         const auto model = loadedModel(env);
-        QCOMPARE(model->client().id, expectedID);
-        QCOMPARE(model->client().secret, QStringLiteral("bundled-secret"));
+        QCOMPARE(model->accounts()->client().id, expectedID);
+        QCOMPARE(model->accounts()->client().secret, QStringLiteral("bundled-secret"));
         // Loading writes nothing.
         QCOMPARE(f->settings()->value("oauthClientID"), storedID);
-        QCOMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::nullopt);
+        QCOMPARE(awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::nullopt);
     }
 
     void secretMovesIntoTheKeychain()
@@ -66,53 +66,55 @@ private Q_SLOTS:
         f->settings()->setValue("oauthClientID", "typed.apps");
         f->settings()->setValue("oauthClientSecret", "legacy-secret");
         const auto model = loadedModel(f->environment());
-        QCOMPARE(model->client(), (OAuthClient{"typed.apps", "legacy-secret"}));
-        QCOMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("legacy-secret"));
+        QCOMPARE(model->accounts()->client(), (OAuthClient{"typed.apps", "legacy-secret"}));
+        QCOMPARE(
+            awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::optional<QString>("legacy-secret"));
         QVERIFY(!f->settings()->contains("oauthClientSecret"));
     }
 
     void keychainSecretWinsOverTheLegacyOne()
     {
-        awaitTask(f->keychain.set(QStringLiteral("keychain-secret"), AppModel::clientSecretAccount));
+        awaitTask(f->keychain.set(QStringLiteral("keychain-secret"), AccountsModel::clientSecretAccount));
         f->settings()->setValue("oauthClientSecret", "stale-secret");
         const auto model = loadedModel(f->environment());
-        QCOMPARE(model->client().secret, QStringLiteral("keychain-secret"));
+        QCOMPARE(model->accounts()->client().secret, QStringLiteral("keychain-secret"));
         QVERIFY(!f->settings()->contains("oauthClientSecret"));
     }
 
     void editingTheClientPersistsIt()
     {
         const auto model = loadedModel(f->environment());
-        QSignalSpy changed(model.get(), &AppModel::clientChanged);
-        model->setClient({QStringLiteral("new.apps"), QStringLiteral("new-secret")});
-        model->setClient({QStringLiteral("new.apps"), QStringLiteral("new-secret")});
+        QSignalSpy changed(model->accounts(), &AccountsModel::clientChanged);
+        model->accounts()->setClient({QStringLiteral("new.apps"), QStringLiteral("new-secret")});
+        model->accounts()->setClient({QStringLiteral("new.apps"), QStringLiteral("new-secret")});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(f->settings()->value("oauthClientID").toString(), QStringLiteral("new.apps"));
-        QTRY_COMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("new-secret"));
+        QTRY_COMPARE(
+            awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::optional<QString>("new-secret"));
         QVERIFY(!f->settings()->contains("oauthClientSecret"));
         // A reopened model reads the same client back.
         const auto again = loadedModel(f->environment());
-        QCOMPARE(again->client(), (OAuthClient{"new.apps", "new-secret"}));
+        QCOMPARE(again->accounts()->client(), (OAuthClient{"new.apps", "new-secret"}));
     }
 
     void signInAddsTheAccountOnce()
     {
         f->serveSignIn(account);
         const auto model = loadedModel(f->environment());
-        model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
-        model->setSignInError(QStringLiteral("old failure"));
-        model->signIn();
-        QCOMPARE(model->signInError(), std::nullopt); // cleared before the browser opens
-        QTRY_COMPARE(model->accounts(), QStringList{account});
+        model->accounts()->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
+        model->accounts()->setSignInError(QStringLiteral("old failure"));
+        model->accounts()->signIn();
+        QCOMPARE(model->accounts()->signInError(), std::nullopt); // cleared before the browser opens
+        QTRY_COMPARE(model->accounts()->accounts(), QStringList{account});
         QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{account});
-        QSignalSpy accounts(model.get(), &AppModel::accountsChanged);
-        model->signIn();
+        QSignalSpy accounts(model->accounts(), &AccountsModel::accountsChanged);
+        model->accounts()->signIn();
         QTRY_COMPARE(f->openedURLs.size(), 2);
         QTRY_VERIFY(f->google.requests().size() >= 4);
         QTest::qWait(100);
-        QCOMPARE(model->accounts(), QStringList{account});
+        QCOMPARE(model->accounts()->accounts(), QStringList{account});
         QCOMPARE(accounts.size(), 0);
-        QCOMPARE(model->signInError(), std::nullopt);
+        QCOMPARE(model->accounts()->signInError(), std::nullopt);
     }
 
     void failedSignIns_data()
@@ -134,17 +136,18 @@ private Q_SLOTS:
         auto env = f->environment();
         f->auth->redirectTimeout = std::chrono::milliseconds(200);
         const auto model = loadedModel(env);
-        model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
-        model->signIn();
-        QTRY_COMPARE(model->signInError(), text);
-        QVERIFY(model->accounts().isEmpty());
+        model->accounts()->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
+        model->accounts()->signIn();
+        QTRY_COMPARE(model->accounts()->signInError(), text);
+        QVERIFY(model->accounts()->accounts().isEmpty());
     }
 
     void signInWithoutClient()
     {
         const auto model = loadedModel(f->environment());
-        model->signIn();
-        QTRY_COMPARE(model->signInError(), QStringLiteral("No Google sign-in client is set up. Add one in Settings."));
+        model->accounts()->signIn();
+        QTRY_COMPARE(model->accounts()->signInError(),
+            QStringLiteral("No Google sign-in client is set up. Add one in Settings."));
         QVERIFY(f->openedURLs.isEmpty());
     }
 
@@ -155,19 +158,19 @@ private Q_SLOTS:
         f->folder.write(QStringLiteral("Nimbrel/workspace.json"),
             R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com"}]})");
         const auto model = loadedModel(f->environment());
-        model->signOut(account);
-        QCOMPARE(model->accounts(), QStringList{"second@example.com"});
+        model->accounts()->signOut(account);
+        QCOMPARE(model->accounts()->accounts(), QStringList{"second@example.com"});
         QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{"second@example.com"});
         QTRY_COMPARE(awaitTask(f->keychain.get(account)), std::nullopt);
-        QCOMPARE(model->workspace().projects.constFirst().account, account); // projects stay
-        model->discover(QStringLiteral("shop-prod"));
-        QTRY_VERIFY(model->discovering().isEmpty());
-        QCOMPARE(model->discoveryErrors().value("shop-prod"),
+        QCOMPARE(model->projects()->workspace().projects.constFirst().account, account); // projects stay
+        model->projects()->discover(QStringLiteral("shop-prod"));
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        QCOMPARE(model->projects()->discoveryErrors().value("shop-prod"),
             QStringLiteral("ops@example.com is not signed in. Sign in again in Settings."));
 
         // An unknown account still rewrites the stored list.
         f->settings()->remove("accounts");
-        model->signOut(QStringLiteral("nobody@example.com"));
+        model->accounts()->signOut(QStringLiteral("nobody@example.com"));
         QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{"second@example.com"});
     }
 };

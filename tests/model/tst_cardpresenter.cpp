@@ -341,35 +341,35 @@ private Q_SLOTS:
         auto env = f->environment();
         env.demoDelays.fetch = std::chrono::milliseconds(20);
         AppModel model(env);
-        model.addDemoProject();
-        QTRY_VERIFY(model.discovering().isEmpty());
-        model.setPreset(zooms ? WindowPreset::days7 : WindowPreset::days30);
-        const auto checkout = *model.resource(*model.selection());
+        model.projects()->addDemoProject();
+        QTRY_VERIFY(model.projects()->discovering().isEmpty());
+        model.time()->setPreset(zooms ? WindowPreset::days7 : WindowPreset::days30);
+        const auto checkout = *model.projects()->resource(*model.projects()->selection());
         const auto panel = *Templates::panel(u"run.requests", checkout);
-        PanelLoad load(&model, checkout, panel);
+        PanelLoad load(model.time(), model.projects(), checkout, panel);
         QSignalSpy finished(&load, &PanelLoad::finished);
         load.setActive(true);
         QVERIFY(finished.wait());
         const auto cards = presenter(panel);
-        const TimeWindow old = model.window();
-        QCOMPARE(cards.present(CardLoadState::of(load), model.window(), std::nullopt).caption, before);
+        const TimeWindow old = model.time()->window();
+        QCOMPARE(cards.present(CardLoadState::of(load), model.time()->window(), std::nullopt).caption, before);
 
         const QDateTime hover = old.end.addSecs(-3 * 3600 - 45 * 60);
         if (zooms)
-            model.setRange(TimeWindow{hover.addSecs(-45 * 60), hover.addSecs(54 * 60)});
+            model.time()->setRange(TimeWindow{hover.addSecs(-45 * 60), hover.addSecs(54 * 60)});
         else
-            model.setPreset(WindowPreset::hour1);
+            model.time()->setPreset(WindowPreset::hour1);
         QVERIFY(load.isLoading());
-        const auto switched = cards.present(CardLoadState::of(load), model.window(), std::nullopt);
+        const auto switched = cards.present(CardLoadState::of(load), model.time()->window(), std::nullopt);
         QCOMPARE(switched.caption, after);
         QCOMPARE(switched.chartWindow, old);
-        const auto hovered = cards.present(CardLoadState::of(load), model.window(), hover);
+        const auto hovered = cards.present(CardLoadState::of(load), model.time()->window(), hover);
         QCOMPARE(hovered.caption, QLocale(QLocale::English, QLocale::UnitedStates).toString(hover, u"h:mm AP"));
 
         QVERIFY(finished.wait());
-        const auto arrived = cards.present(CardLoadState::of(load), model.window(), std::nullopt);
+        const auto arrived = cards.present(CardLoadState::of(load), model.time()->window(), std::nullopt);
         QCOMPARE(arrived.caption, after);
-        QCOMPARE(arrived.chartWindow, model.window());
+        QCOMPARE(arrived.chartWindow, model.time()->window());
         QCOMPARE(arrived.state, State::data);
     }
 };

@@ -20,8 +20,8 @@ class TestExport : public QObject
     std::unique_ptr<AppModel> demo()
     {
         auto model = f->makeModel();
-        model->addDemoProject();
-        model->setPreset(WindowPreset::hour1);
+        model->projects()->addDemoProject();
+        model->time()->setPreset(WindowPreset::hour1);
         return model;
     }
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
     void demoResourceAsJSON()
     {
         auto model = demo();
-        model->setComparison(Comparison::dayBefore, false);
+        model->time()->setComparison(Comparison::dayBefore, false);
         const auto result = PanelExport::run(
             *model, QStringLiteral("demo-shop-prod/cloudSQL/orders-db"), std::nullopt, PanelExport::Format::json);
         QCOMPARE(result.exitCode, 0);

@@ -48,16 +48,16 @@ private Q_SLOTS:
         const auto previous = qInstallMessageHandler(capture);
         {
             auto model = f.makeModel();
-            model->setClient(client);
-            model->signIn();
-            QTRY_COMPARE(model->accounts(), QStringList{account});
-            model->addProject(QStringLiteral("shop-prod"), account);
-            QTRY_VERIFY(model->discovering().isEmpty());
-            QCOMPARE(model->resources().value(QStringLiteral("shop-prod")).size(), 1);
+            model->accounts()->setClient(client);
+            model->accounts()->signIn();
+            QTRY_COMPARE(model->accounts()->accounts(), QStringList{account});
+            model->projects()->addProject(QStringLiteral("shop-prod"), account);
+            QTRY_VERIFY(model->projects()->discovering().isEmpty());
+            QCOMPARE(model->projects()->resources().value(QStringLiteral("shop-prod")).size(), 1);
             // An hour later the access token has expired: a refresh, with the refresh token.
             f.now = f.now.addSecs(7200);
-            model->rediscover(QStringLiteral("shop-prod"));
-            QTRY_VERIFY(model->discovering().isEmpty());
+            model->projects()->rediscover(QStringLiteral("shop-prod"));
+            QTRY_VERIFY(model->projects()->discovering().isEmpty());
         }
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());

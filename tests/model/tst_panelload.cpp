@@ -23,16 +23,17 @@ class TestPanelLoad : public QObject
         auto env = f->environment();
         env.demoDelays.fetch = fetchDelay;
         auto model = std::make_unique<AppModel>(env);
-        model->addDemoProject();
-        if (!QTest::qWaitFor([&] { return model->discovering().isEmpty(); }, 5000))
+        model->projects()->addDemoProject();
+        if (!QTest::qWaitFor([&] { return model->projects()->discovering().isEmpty(); }, 5000))
             return nullptr;
         return model;
     }
 
     static std::unique_ptr<PanelLoad> requests(AppModel *model)
     {
-        const auto checkout = *model->resource(*model->selection());
-        return std::make_unique<PanelLoad>(model, checkout, *Templates::panel(u"run.requests", checkout));
+        const auto checkout = *model->projects()->resource(*model->projects()->selection());
+        return std::make_unique<PanelLoad>(
+            model->time(), model->projects(), checkout, *Templates::panel(u"run.requests", checkout));
     }
 
 private Q_SLOTS:
@@ -46,7 +47,7 @@ private Q_SLOTS:
         auto load = requests(model.get());
         QVERIFY(load->isLoading()); // nothing to show yet
         QCOMPARE(load->loadsStarted(), 0);
-        model->setNow(model->now().addSecs(60));
+        model->time()->setNow(model->time()->now().addSecs(60));
         QCOMPARE(load->loadsStarted(), 0);
         QSignalSpy finished(load.get(), &PanelLoad::finished);
         load->setActive(true);
@@ -70,12 +71,13 @@ private Q_SLOTS:
         QTRY_VERIFY(load->isSettled());
 
         // The key moves in 30-second steps of the clock.
-        const auto bucketStart = QDateTime::fromSecsSinceEpoch(model->now().toSecsSinceEpoch() / 30 * 30, Qt::UTC);
-        model->setNow(bucketStart.addSecs(29));
-        model->setNow(bucketStart);
+        const auto bucketStart
+            = QDateTime::fromSecsSinceEpoch(model->time()->now().toSecsSinceEpoch() / 30 * 30, Qt::UTC);
+        model->time()->setNow(bucketStart.addSecs(29));
+        model->time()->setNow(bucketStart);
         QCOMPARE(load->loadsStarted(), 1);
         const auto keyBefore = load->key();
-        model->setNow(bucketStart.addSecs(30));
+        model->time()->setNow(bucketStart.addSecs(30));
         QVERIFY(load->key() != keyBefore);
         QCOMPARE(load->loadsStarted(), 2);
         // A reload keeps what was shown until its result arrives.
@@ -84,7 +86,7 @@ private Q_SLOTS:
 
         // A superseded load is never applied: two key changes in a row, one result.
         QSignalSpy finished(load.get(), &PanelLoad::finished);
-        model->setNow(bucketStart.addSecs(60));
+        model->time()->setNow(bucketStart.addSecs(60));
         QVERIFY(finished.wait());
         QTest::qWait(3 * fetchDelay.count()); // the cancelled load's answer time has passed
         QCOMPARE(finished.size(), 1);
@@ -94,7 +96,7 @@ private Q_SLOTS:
         // one fetch, of the new range.
         const int loadsBefore = load->loadsStarted();
         f->now = bucketStart.addSecs(95);
-        model->setPreset(WindowPreset::day1);
+        model->time()->setPreset(WindowPreset::day1);
         QCOMPARE(load->loadsStarted(), loadsBefore + 1);
         QTRY_VERIFY(load->isSettled());
         QCOMPARE(load->key().section(u'|', 2, 2), QString::number(f->now.addSecs(-86400).toSecsSinceEpoch() / 30));
@@ -129,7 +131,7 @@ private Q_SLOTS:
             R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
         auto model = f->makeModel();
         const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
-        PanelLoad load(model.get(), service, *Templates::panel(u"run.requests", service));
+        PanelLoad load(model->time(), model->projects(), service, *Templates::panel(u"run.requests", service));
         const auto reads = [&] {
             return std::count_if(f->google.requests().cbegin(), f->google.requests().cend(),
                 [](const RecordedRequest &request) { return request.path.startsWith("/v3/"); });
@@ -137,17 +139,17 @@ private Q_SLOTS:
         QSignalSpy finished(&load, &PanelLoad::finished);
         load.setActive(true);
         QTRY_COMPARE(reads(), 1); // on its way
-        const TimeWindow asked = model->window();
+        const TimeWindow asked = model->time()->window();
 
         f->now = f->now.addSecs(30);
         if (change == u"slide")
             model->tick();
         else if (change == u"preset")
-            model->setPreset(WindowPreset::day1);
+            model->time()->setPreset(WindowPreset::day1);
         else if (change == u"range")
-            model->setRange(TimeWindow{asked.start, asked.start.addSecs(3600)});
+            model->time()->setRange(TimeWindow{asked.start, asked.start.addSecs(3600)});
         else
-            model->setComparison(Comparison::dayBefore, false);
+            model->time()->setComparison(Comparison::dayBefore, false);
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(load.error(), std::nullopt);
@@ -165,10 +167,10 @@ private Q_SLOTS:
             QCOMPARE(load.loadsStarted(), 2);
         }
         // What is shown belongs to the window as it is now, never to one asked before it.
-        QCOMPARE(load.lastFetch()->window, model->window());
-        QCOMPARE(load.lastFetch()->comparison, model->comparison());
+        QCOMPARE(load.lastFetch()->window, model->time()->window());
+        QCOMPARE(load.lastFetch()->comparison, model->time()->comparison());
         QTest::qWait(500); // any answer still on its way has come by now
-        QCOMPARE(load.lastFetch()->window, model->window());
+        QCOMPARE(load.lastFetch()->window, model->time()->window());
     }
 
     // An error replaces the series; the next good answer replaces the error.
@@ -189,7 +191,7 @@ private Q_SLOTS:
             R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
         auto model = f->makeModel();
         const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
-        PanelLoad load(model.get(), service, *Templates::panel(u"run.requests", service));
+        PanelLoad load(model->time(), model->projects(), service, *Templates::panel(u"run.requests", service));
         QSignalSpy changed(&load, &PanelLoad::changed);
         load.setActive(true);
         QTRY_VERIFY(load.isSettled());
@@ -198,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2); // loading, then the outcome
 
         refuse = false;
-        model->setPreset(WindowPreset::day1);
+        model->time()->setPreset(WindowPreset::day1);
         QTRY_VERIFY(load.isSettled());
         QCOMPARE(load.error(), std::nullopt);
         QCOMPARE(load.series().size(), 1);
@@ -224,14 +226,14 @@ private Q_SLOTS:
         f->folder.write(QStringLiteral("Nimbrel/workspace.json"),
             R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
         auto model = f->makeModel();
-        model->setComparison(Comparison::weekBefore);
+        model->time()->setComparison(Comparison::weekBefore);
         const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
-        PanelLoad load(model.get(), service, *Templates::panel(u"run.requests", service));
+        PanelLoad load(model->time(), model->projects(), service, *Templates::panel(u"run.requests", service));
         load.setActive(true);
         QTRY_VERIFY(load.isSettled());
         QCOMPARE(load.error(), std::nullopt);
 
-        const auto window = model->window();
+        const auto window = model->time()->window();
         QList<RecordedRequest> reads;
         for (const auto &request : f->google.requests())
             if (request.path != "/token")
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(load.series()[0].points.constFirst().value, 9.0);
 
         // Turned off, the past goes with the next load.
-        model->setComparison(Comparison::none);
+        model->time()->setComparison(Comparison::none);
         QTRY_VERIFY(load.isSettled());
         QVERIFY(load.past().isEmpty());
     }
@@ -266,8 +268,8 @@ private Q_SLOTS:
         load->setActive(true);
         QTRY_VERIFY(load->isSettled());
         const TimeWindow range{f->now.addSecs(-3600), f->now.addSecs(-2700)};
-        model->setRange(range);
-        QCOMPARE(model->window(), range);
+        model->time()->setRange(range);
+        QCOMPARE(model->time()->window(), range);
         QTRY_VERIFY(load->isSettled());
         QCOMPARE(load->lastFetch()->window, range);
         QVERIFY(load->lastFetch()->generated);
@@ -275,13 +277,13 @@ private Q_SLOTS:
         f->now = f->now.addSecs(120);
         model->tick();
         QCOMPARE(load->loadsStarted(), loads); // fixed: nothing to reload
-        QCOMPARE(model->window(), range);
+        QCOMPARE(model->time()->window(), range);
 
-        model->setPreset(WindowPreset::hour1);
-        QCOMPARE(model->range(), std::nullopt);
+        model->time()->setPreset(WindowPreset::hour1);
+        QCOMPARE(model->time()->range(), std::nullopt);
         QCOMPARE(load->loadsStarted(), loads + 1);
         QTRY_VERIFY(load->isSettled());
-        QCOMPARE(load->lastFetch()->window, model->window());
+        QCOMPARE(load->lastFetch()->window, model->time()->window());
         QCOMPARE(load->lastFetch()->window.end, f->now);
     }
 
@@ -289,19 +291,19 @@ private Q_SLOTS:
     {
         {
             auto model = f->makeModel();
-            QCOMPARE(model->comparison(), Comparison::none);
-            model->toggleComparison(); // nothing chosen yet: the week before
-            QCOMPARE(model->comparison(), Comparison::weekBefore);
-            model->setComparison(Comparison::dayBefore);
-            model->toggleComparison();
-            QCOMPARE(model->comparison(), Comparison::none);
+            QCOMPARE(model->time()->comparison(), Comparison::none);
+            model->time()->toggleComparison(); // nothing chosen yet: the week before
+            QCOMPARE(model->time()->comparison(), Comparison::weekBefore);
+            model->time()->setComparison(Comparison::dayBefore);
+            model->time()->toggleComparison();
+            QCOMPARE(model->time()->comparison(), Comparison::none);
         }
         auto again = f->makeModel();
-        QCOMPARE(again->comparison(), Comparison::none);
-        again->toggleComparison(); // back to the one last chosen
-        QCOMPARE(again->comparison(), Comparison::dayBefore);
+        QCOMPARE(again->time()->comparison(), Comparison::none);
+        again->time()->toggleComparison(); // back to the one last chosen
+        QCOMPARE(again->time()->comparison(), Comparison::dayBefore);
         auto third = f->makeModel();
-        QCOMPARE(third->comparison(), Comparison::dayBefore);
+        QCOMPARE(third->time()->comparison(), Comparison::dayBefore);
     }
 
     // The model going away while a read is on its way: the answer still arrives, and is applied
@@ -320,7 +322,7 @@ private Q_SLOTS:
             R"({"projects":[{"projectID":"shop-prod","account":"ops@example.com","readBilling":"app"}]})");
         auto model = f->makeModel();
         const Resource service(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("checkout"));
-        PanelLoad load(model.get(), service, *Templates::panel(u"run.requests", service));
+        PanelLoad load(model->time(), model->projects(), service, *Templates::panel(u"run.requests", service));
         load.setActive(true);
         QTRY_VERIFY(answered);
         model.reset();

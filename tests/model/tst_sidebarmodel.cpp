@@ -183,12 +183,12 @@ private Q_SLOTS:
     // discovery found them in, under each kind its resources in discovery order.
     void rowsShowTheProjects()
     {
-        auto &projects = start({"alpha", "demo"});
-        SidebarModel rows(&projects);
+        auto &app = start({"alpha", "demo"});
+        SidebarModel rows(app.projects(), app.time());
         check(&rows);
         // Not looked for yet: nothing found so far.
         QCOMPARE(rowsOf(rows), (QStringList{"alpha", "alpha/note:empty", "demo", "demo/note:empty"}));
-        projects.start();
+        app.start();
         const auto alpha = rows.index(0, 0);
         const auto demo = rows.index(1, 0);
         QVERIFY(alpha.data(SidebarModel::DiscoveringRole).toBool());
@@ -269,10 +269,10 @@ private Q_SLOTS:
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
         QFETCH(QStringList, said);
-        auto &projects = start({"alpha", "beta", "gamma"});
-        SidebarModel rows(&projects);
+        auto &app = start({"alpha", "beta", "gamma"});
+        SidebarModel rows(app.projects(), app.time());
         check(&rows);
-        projects.start();
+        app.start();
         for (const auto *id : {"alpha", "gamma"})
             source->answer(QString::fromLatin1(id), resources(QString::fromLatin1(id), {"cloudRun/a", "bucket/x"}));
         source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), before));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         const QStringList others = rowsOf(rows, rows.index(0, 0)) + rowsOf(rows, rows.index(2, 0));
 
         Recorder recorder(&rows);
-        projects.rediscover(QStringLiteral("beta"));
+        app.projects()->rediscover(QStringLiteral("beta"));
         source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), after));
         QCOMPARE(recorder.said, said);
         QCOMPARE(rowsOf(rows, rows.index(0, 0)) + rowsOf(rows, rows.index(2, 0)), others);
@@ -306,7 +306,7 @@ private Q_SLOTS:
         auto env = f->environment();
         env.sourceFor = [held = source](const ProjectEntry &) { return held; };
         model = std::make_unique<AppModel>(env);
-        SidebarModel rows(model.get());
+        SidebarModel rows(model->projects(), model->time());
         check(&rows);
         const auto alpha = rows.index(0, 0);
         QVERIFY(alpha.data(SidebarModel::FallenBackRole).toBool());
@@ -333,7 +333,7 @@ private Q_SLOTS:
         // Past a day the note goes with the next change of the clock.
         recorder.said.clear();
         f->now = f->now.addSecs(2 * 3600);
-        model->setNow(f->now);
+        model->time()->setNow(f->now);
         QCOMPARE(recorder.said, (QStringList{"~alpha", "-alpha[0,0]"}));
         QCOMPARE(rowsOf(rows), (QStringList{"alpha", "alpha/note:error"}));
     }
@@ -367,11 +367,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, shown);
-        auto &projects = start({"alpha", "beta"});
-        SidebarModel rows(&projects);
+        auto &app = start({"alpha", "beta"});
+        SidebarModel rows(app.projects(), app.time());
         SidebarFilter filter(&rows);
         check(&filter);
-        projects.start();
+        app.start();
         source->answer(QStringLiteral("alpha"),
             resources(QStringLiteral("alpha"),
                 {"cloudRun/checkout", "cloudRun/images", "cloudSQL/orders:postgresql", "bucket/images"}));
@@ -388,16 +388,16 @@ private Q_SLOTS:
     // have shows with its kind; anything else stays out.
     void filterAppliesToArrivals()
     {
-        auto &projects = start({"alpha"});
-        SidebarModel rows(&projects);
+        auto &app = start({"alpha"});
+        SidebarModel rows(app.projects(), app.time());
         SidebarFilter filter(&rows);
         check(&filter);
-        projects.start();
+        app.start();
         source->answer(QStringLiteral("alpha"), resources(QStringLiteral("alpha"), {"cloudRun/web"}));
         filter.setText(QStringLiteral("db"));
         QCOMPARE(rowsOf(filter), QStringList{"alpha"});
         QCOMPARE(filter.firstResource(), QModelIndex());
-        projects.rediscover(QStringLiteral("alpha"));
+        app.projects()->rediscover(QStringLiteral("alpha"));
         source->answer(QStringLiteral("alpha"),
             resources(QStringLiteral("alpha"), {"cloudRun/web", "cloudRun/db-proxy", "cloudSQL/db", "bucket/logs"}));
         QCOMPARE(rowsOf(filter),
@@ -409,17 +409,17 @@ private Q_SLOTS:
     // Removing a project takes its row and rows under it, and no other.
     void removingAProject()
     {
-        auto &projects = start({"alpha", "beta", "gamma"});
-        SidebarModel rows(&projects);
+        auto &app = start({"alpha", "beta", "gamma"});
+        SidebarModel rows(app.projects(), app.time());
         check(&rows);
-        projects.start();
+        app.start();
         for (const auto *id : {"alpha", "beta", "gamma"})
             source->answer(QString::fromLatin1(id), resources(QString::fromLatin1(id), {"cloudRun/a"}));
-        projects.setSelection(QStringLiteral("beta/cloudRun/a"));
+        app.projects()->setSelection(QStringLiteral("beta/cloudRun/a"));
         QCOMPARE(rows.selectedIndex().data(SidebarModel::ResourceIDRole).toString(), QStringLiteral("beta/cloudRun/a"));
         const QPersistentModelIndex gamma = rows.index(0, 0, rows.index(0, 0, rows.index(2, 0)));
         Recorder recorder(&rows);
-        projects.removeProject(QStringLiteral("beta"));
+        app.projects()->removeProject(QStringLiteral("beta"));
         QCOMPARE(recorder.said, QStringList{"-top[1,1]"});
         QCOMPARE(rowsOf(rows),
             (QStringList{
@@ -432,17 +432,17 @@ private Q_SLOTS:
     // Projects listed in another order move with everything under them.
     void reorderedProjectsMove()
     {
-        auto &projects = start({"alpha", "beta"});
-        SidebarModel rows(&projects);
+        auto &app = start({"alpha", "beta"});
+        SidebarModel rows(app.projects(), app.time());
         check(&rows);
-        projects.start();
+        app.start();
         for (const auto *id : {"alpha", "beta"})
             source->answer(QString::fromLatin1(id), resources(QString::fromLatin1(id), {"bucket/x"}));
         const auto held = resourceRows(rows);
-        auto workspace = projects.workspace();
+        auto workspace = app.projects()->workspace();
         std::swap(workspace.projects[0], workspace.projects[1]);
         Recorder recorder(&rows);
-        projects.setWorkspace(workspace);
+        app.projects()->setWorkspace(workspace);
         QCOMPARE(recorder.said, QStringList{"moved"});
         QCOMPARE(rowsOf(rows),
             (QStringList{"beta", "beta/bucket", "beta/bucket/x", "alpha", "alpha/bucket", "alpha/bucket/x"}));
@@ -452,13 +452,13 @@ private Q_SLOTS:
     // The selection is a resource ID in the projects' model; the rows map it both ways.
     void selectionMapsToTheRow()
     {
-        auto &projects = start({"my-project", "my-project-2"});
-        SidebarModel rows(&projects);
+        auto &app = start({"my-project", "my-project-2"});
+        SidebarModel rows(app.projects(), app.time());
         check(&rows);
         QSignalSpy changed(&rows, &SidebarModel::selectionChanged);
-        projects.start();
+        app.start();
         // Selected before its project's discovery arrives: no row yet, then its row.
-        projects.setSelection(QStringLiteral("my-project-2/cloudRun/api"));
+        app.projects()->setSelection(QStringLiteral("my-project-2/cloudRun/api"));
         QCOMPARE(changed.size(), 1);
         QVERIFY(!rows.selectedIndex().isValid());
         source->answer(QStringLiteral("my-project"), resources(QStringLiteral("my-project"), {"cloudRun/api"}));
@@ -472,12 +472,12 @@ private Q_SLOTS:
         // Choosing a resource row selects it; other rows choose nothing.
         const auto web = rows.index(0, 0, selected.parent());
         rows.select(web);
-        QCOMPARE(projects.selection(), QStringLiteral("my-project-2/cloudRun/web"));
+        QCOMPARE(app.projects()->selection(), QStringLiteral("my-project-2/cloudRun/web"));
         QCOMPARE(changed.size(), 2);
         QCOMPARE(rows.selectedIndex(), web);
         for (const auto &other : {rows.index(1, 0), selected.parent()})
             rows.select(other);
-        QCOMPARE(projects.selection(), QStringLiteral("my-project-2/cloudRun/web"));
+        QCOMPARE(app.projects()->selection(), QStringLiteral("my-project-2/cloudRun/web"));
         QCOMPARE(rows.indexOfResource(QStringLiteral("my-project/cloudRun/api")).parent().parent(), rows.index(0, 0));
         for (const auto *unknown :
             {"my-project/cloudRun/web", "my-project/bucket/api", "my-project", "nowhere/cloudRun/api"})

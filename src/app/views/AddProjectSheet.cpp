@@ -1,7 +1,8 @@
 #include "views/AddProjectSheet.h"
 
 #include "models/ProjectID.h"
-#include "state/AppModel.h"
+#include "state/AccountsModel.h"
+#include "state/ProjectsModel.h"
 #include "views/Theme.h"
 
 #include <QComboBox>
@@ -31,13 +32,14 @@ QLabel *errorLabel(QWidget *parent)
 }
 } // namespace
 
-AddProjectSheet::AddProjectSheet(AppModel *model, QWidget *parent)
+AddProjectSheet::AddProjectSheet(ProjectsModel *projects, AccountsModel *accounts, QWidget *parent)
     : QDialog(parent)
-    , m_model(model)
+    , m_projects(projects)
+    , m_accounts(accounts)
 {
     setObjectName(QStringLiteral("addProjectSheet"));
     // The client fields and the sign-in offer depend on the stored client.
-    model->ensureClientLoaded();
+    accounts->ensureClientLoaded();
     setWindowTitle(QStringLiteral("Add a Google Cloud project"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
@@ -53,8 +55,8 @@ AddProjectSheet::AddProjectSheet(AppModel *model, QWidget *parent)
     column->addWidget(m_form);
     column->addWidget(m_offer);
 
-    connect(model, &AppModel::accountsChanged, this, &AddProjectSheet::accountsChanged);
-    connect(model, &AppModel::signInErrorChanged, this, &AddProjectSheet::updateForm);
+    connect(accounts, &AccountsModel::accountsChanged, this, &AddProjectSheet::accountsChanged);
+    connect(accounts, &AccountsModel::signInErrorChanged, this, &AddProjectSheet::updateForm);
     accountsChanged();
 }
 
@@ -109,13 +111,13 @@ QWidget *AddProjectSheet::makeProjectForm()
     connect(m_account, &QComboBox::currentIndexChanged, this, &AddProjectSheet::updateForm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(demo, &QPushButton::clicked, this, [this] {
-        m_model->addDemoProject();
+        m_projects->addDemoProject();
         accept();
     });
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (!m_add->isEnabled())
             return;
-        m_model->addProject(m_projectID->text(), m_account->currentText());
+        m_projects->addProject(m_projectID->text(), m_account->currentText());
         accept();
     });
     return page;
@@ -142,7 +144,7 @@ QWidget *AddProjectSheet::makeSignInOffer()
     row->addWidget(m_signInError, 1);
     row->addStretch(0);
     column->addLayout(row);
-    if (m_model->earlyPreview()) {
+    if (m_accounts->earlyPreview()) {
         auto *preview = Theme::secondaryLabel(earlyPreviewText, page, true);
         preview->setObjectName(QStringLiteral("earlyPreview"));
         column->addWidget(preview);
@@ -166,7 +168,7 @@ QWidget *AddProjectSheet::makeSignInOffer()
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(demo, &QPushButton::clicked, this, [this] {
-        m_model->addDemoProject();
+        m_projects->addDemoProject();
         accept();
     });
     connect(signIn, &QPushButton::clicked, this, &AddProjectSheet::signInClicked);
@@ -176,14 +178,14 @@ QWidget *AddProjectSheet::makeSignInOffer()
 void AddProjectSheet::signInClicked()
 {
     // Whether a client is set up is known once the keychain has answered: decide then.
-    if (!m_model->isClientLoaded()) {
+    if (!m_accounts->isClientLoaded()) {
         // One pending decision however often the button is pressed meanwhile.
-        connect(m_model, &AppModel::clientLoaded, this, &AddProjectSheet::signInClicked, Qt::UniqueConnection);
+        connect(m_accounts, &AccountsModel::clientLoaded, this, &AddProjectSheet::signInClicked, Qt::UniqueConnection);
         return;
     }
-    disconnect(m_model, &AppModel::clientLoaded, this, &AddProjectSheet::signInClicked);
-    if (m_model->client().isComplete()) {
-        m_model->signIn(); // the sheet stays and turns into the form when the account arrives
+    disconnect(m_accounts, &AccountsModel::clientLoaded, this, &AddProjectSheet::signInClicked);
+    if (m_accounts->client().isComplete()) {
+        m_accounts->signIn(); // the sheet stays and turns into the form when the account arrives
         return;
     }
     reject();
@@ -192,7 +194,7 @@ void AddProjectSheet::signInClicked()
 
 bool AddProjectSheet::showsProjectForm() const
 {
-    return !m_model->accounts().isEmpty();
+    return !m_accounts->accounts().isEmpty();
 }
 
 bool AddProjectSheet::projectIDIsValid() const
@@ -205,10 +207,10 @@ void AddProjectSheet::accountsChanged()
     const QString chosen = m_account->currentText();
     m_account->blockSignals(true);
     m_account->clear();
-    m_account->addItems(m_model->accounts());
+    m_account->addItems(m_accounts->accounts());
     // A chosen account stays chosen; an empty choice takes the first account.
     const auto index = chosen.isEmpty() ? 0 : m_account->findText(chosen);
-    m_account->setCurrentIndex(m_model->accounts().isEmpty() ? -1 : std::max<qsizetype>(0, index));
+    m_account->setCurrentIndex(m_accounts->accounts().isEmpty() ? -1 : std::max<qsizetype>(0, index));
     m_account->blockSignals(false);
     updateForm();
 }
@@ -220,7 +222,7 @@ void AddProjectSheet::updateForm()
     const QString trimmed = m_projectID->text().trimmed();
     m_hint->setVisible(!trimmed.isEmpty() && !projectIDIsValid());
     m_add->setEnabled(projectIDIsValid() && !m_account->currentText().isEmpty());
-    const auto error = m_model->signInError();
+    const auto error = m_accounts->signInError();
     m_signInError->setText(error.value_or(QString()));
     m_signInError->setVisible(error.has_value());
     // Exactly 460 wide; the height follows the shown content, shrinking too when a hint goes.

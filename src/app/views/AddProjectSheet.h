@@ -9,7 +9,8 @@ class QPushButton;
 
 namespace nbr {
 
-class AppModel;
+class AccountsModel;
+class ProjectsModel;
 
 // The window-modal sheet through which a real project enters the workspace: a project ID and
 // the signed-in account that reads it; with no account signed in, the sign-in offer instead.
@@ -20,7 +21,7 @@ class AddProjectSheet : public QDialog
 public:
     static constexpr int sheetWidth = 460;
 
-    explicit AddProjectSheet(AppModel *model, QWidget *parent = nullptr);
+    AddProjectSheet(ProjectsModel *projects, AccountsModel *accounts, QWidget *parent = nullptr);
 
     bool showsProjectForm() const;
     bool projectIDIsValid() const;
@@ -42,7 +43,8 @@ private:
     QWidget *makeProjectForm();
     QWidget *makeSignInOffer();
 
-    AppModel *m_model;
+    ProjectsModel *m_projects;
+    AccountsModel *m_accounts;
     QWidget *m_form;
     QWidget *m_offer;
     QLineEdit *m_projectID;

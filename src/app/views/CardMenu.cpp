@@ -96,8 +96,8 @@ QMenu *make(QWidget *card, PanelLoad *load, AppModel *model, QWidget *parent)
     if (resource.project != DemoSource::projectID) {
         auto *console = menu->addAction(QStringLiteral("Open in Google Cloud console"));
         console->setObjectName(QStringLiteral("openConsole"));
-        QObject::connect(
-            console, &QAction::triggered, model, [model, url = consoleURL(resource)] { model->openInBrowser(url); });
+        QObject::connect(console, &QAction::triggered, model,
+            [model, url = consoleURL(resource)] { model->accounts()->openInBrowser(url); });
     }
     return menu;
 }

@@ -28,7 +28,7 @@ ContentView::ContentView(AppModel *model, QWidget *parent)
     m_sidebar = new SidebarView(model, split);
     m_detailStack = new QStackedWidget(split);
     m_detailStack->setObjectName(QStringLiteral("detail"));
-    auto *welcome = new WelcomeView(model, m_detailStack);
+    auto *welcome = new WelcomeView(model->projects(), m_detailStack);
     connect(welcome, &WelcomeView::addProjectRequested, this, &ContentView::addProjectRequested);
     m_welcome = welcome;
     m_pickResource = new ContentUnavailableView(QStringLiteral("sidebar.left"), QStringLiteral("Pick a resource"),
@@ -48,18 +48,19 @@ ContentView::ContentView(AppModel *model, QWidget *parent)
     layout->addWidget(split);
 
     connect(m_sidebar, &SidebarView::addProjectRequested, this, &ContentView::addProjectRequested);
-    for (auto signal : {&AppModel::workspaceChanged, &AppModel::selectionChanged, &AppModel::resourcesChanged})
-        connect(model, signal, this, &ContentView::updateDetail);
-    connect(model, &AppModel::workspaceWarningChanged, this, &ContentView::showWorkspaceWarning);
+    for (auto signal :
+        {&ProjectsModel::workspaceChanged, &ProjectsModel::selectionChanged, &ProjectsModel::resourcesChanged})
+        connect(model->projects(), signal, this, &ContentView::updateDetail);
+    connect(model->projects(), &ProjectsModel::workspaceWarningChanged, this, &ContentView::showWorkspaceWarning);
     updateDetail();
     showWorkspaceWarning();
 }
 
 void ContentView::updateDetail()
 {
-    const auto selection = m_model->selection();
-    const auto resource = selection ? m_model->resource(*selection) : std::nullopt;
-    if (m_model->workspace().projects.isEmpty())
+    const auto selection = m_model->projects()->selection();
+    const auto resource = selection ? m_model->projects()->resource(*selection) : std::nullopt;
+    if (m_model->projects()->workspace().projects.isEmpty())
         m_detail = Detail::welcome;
     else if (!selection)
         m_detail = Detail::pickResource;
@@ -99,7 +100,7 @@ void ContentView::updateDetail()
 
 void ContentView::showWorkspaceWarning()
 {
-    const auto warning = m_model->workspaceWarning();
+    const auto warning = m_model->projects()->workspaceWarning();
     if (!warning) {
         if (m_alert && m_alert->isVisible())
             m_alert->close();
@@ -114,7 +115,8 @@ void ContentView::showWorkspaceWarning()
     m_alert->setAttribute(Qt::WA_DeleteOnClose);
     m_alert->setWindowModality(Qt::WindowModal);
     // Any way of dismissing it clears the warning.
-    connect(m_alert, &QDialog::finished, m_model, [model = m_model] { model->setWorkspaceWarning(std::nullopt); });
+    connect(m_alert, &QDialog::finished, m_model,
+        [model = m_model] { model->projects()->setWorkspaceWarning(std::nullopt); });
     m_alert->open();
 }
 

@@ -29,7 +29,7 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     , m_model(model)
     , m_panel(panel)
     , m_presenter(panel)
-    , m_load(new PanelLoad(model, std::move(resource), std::move(panel), this))
+    , m_load(new PanelLoad(model->time(), model->projects(), std::move(resource), std::move(panel), this))
     , m_loadState(CardLoadState::of(*m_load))
 {
     setObjectName(QStringLiteral("panelCard.") + m_panel.id);
@@ -116,8 +116,8 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     });
     // The window slides with the clock: the load follows when its key moves, and the card redraws
     // when its data arrives.
-    connect(model, &AppModel::nowChanged, this, &PanelCard::refresh);
-    connect(model, &AppModel::presetChanged, this, &PanelCard::refresh);
+    connect(model->time(), &TimeRangeModel::nowChanged, this, &PanelCard::refresh);
+    connect(model->time(), &TimeRangeModel::presetChanged, this, &PanelCard::refresh);
     connect(m_load, &PanelLoad::changed, this, [this] {
         m_loadState = CardLoadState::of(*m_load);
         refresh();
@@ -125,9 +125,9 @@ PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QW
     // Dragging across the chart zooms every card of the resource into that range.
     connect(m_chart, &MetricChart::rangeSelected, this, [this](const QDateTime &from, const QDateTime &to) {
         if (m_model)
-            m_model->setRange(TimeWindow{from, to});
+            m_model->time()->setRange(TimeWindow{from, to});
     });
-    connect(model, &AppModel::rangeChanged, this, &PanelCard::refresh);
+    connect(model->time(), &TimeRangeModel::rangeChanged, this, &PanelCard::refresh);
     refresh();
 }
 
@@ -168,7 +168,7 @@ void PanelCard::refresh()
 {
     // Without the model there is no window to show.
     if (m_model)
-        paintPresentation(m_presenter.present(m_loadState, m_model->window(), m_hoverDate));
+        paintPresentation(m_presenter.present(m_loadState, m_model->time()->window(), m_hoverDate));
 }
 
 void PanelCard::paintPresentation(const CardPresentation &shown)

@@ -1,7 +1,7 @@
 #include "views/SettingsView.h"
 
 #include "BuildConfig.h"
-#include "state/AppModel.h"
+#include "state/AccountsModel.h"
 #include "updates/Updater.h"
 #include "views/AddProjectSheet.h"
 #include "views/Theme.h"
@@ -21,13 +21,13 @@
 
 namespace nbr {
 
-SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
+SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, QWidget *parent)
     : QDialog(parent)
-    , m_model(model)
+    , m_accounts(accounts)
 {
     setObjectName(QStringLiteral("settings"));
     // The client fields and the sign-in offer depend on the stored client.
-    model->ensureClientLoaded();
+    accounts->ensureClientLoaded();
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(500, 600);
     auto *outer = new QVBoxLayout(this);
@@ -41,15 +41,15 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     form->setContentsMargins(20, 20, 20, 20);
     form->setSpacing(16);
 
-    auto *accounts = new QGroupBox(QStringLiteral("Google accounts"), content);
-    auto *accountsColumn = new QVBoxLayout(accounts);
+    auto *accountsBox = new QGroupBox(QStringLiteral("Google accounts"), content);
+    auto *accountsColumn = new QVBoxLayout(accountsBox);
     m_accountRows = new QVBoxLayout;
     accountsColumn->addLayout(m_accountRows);
     auto *signInRow = new QHBoxLayout;
-    m_signIn = new QPushButton(QStringLiteral("Sign in with Google…"), accounts);
+    m_signIn = new QPushButton(QStringLiteral("Sign in with Google…"), accountsBox);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setAutoDefault(false);
-    m_signInError = new QLabel(accounts);
+    m_signInError = new QLabel(accountsBox);
     m_signInError->setObjectName(QStringLiteral("signInError"));
     m_signInError->setWordWrap(true);
     m_signInError->setFont(Theme::caption(this));
@@ -58,23 +58,23 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     signInRow->addWidget(m_signInError, 1);
     signInRow->addStretch(0);
     accountsColumn->addLayout(signInRow);
-    if (model->earlyPreview())
-        accountsColumn->addWidget(Theme::secondaryLabel(AddProjectSheet::earlyPreviewText, accounts, true));
-    form->addWidget(accounts);
+    if (m_accounts->earlyPreview())
+        accountsColumn->addWidget(Theme::secondaryLabel(AddProjectSheet::earlyPreviewText, accountsBox, true));
+    form->addWidget(accountsBox);
     connect(m_signIn, &QPushButton::clicked, this, [this] {
         commitClient(); // a click by keyboard leaves the field without finishing it
-        m_model->signIn();
+        m_accounts->signIn();
     });
 
     // A build with its own client never asks for one.
-    if (model->bundledClientID().value_or(QString()).isEmpty()) {
+    if (m_accounts->bundledClientID().value_or(QString()).isEmpty()) {
         auto *client = new QGroupBox(QStringLiteral("Google sign-in client"), content);
         client->setObjectName(QStringLiteral("clientSection"));
         auto *clientColumn = new QVBoxLayout(client);
         auto *fields = new QFormLayout;
-        m_clientID = new QLineEdit(model->client().id, client);
+        m_clientID = new QLineEdit(m_accounts->client().id, client);
         m_clientID->setObjectName(QStringLiteral("clientID"));
-        m_clientSecret = new QLineEdit(model->client().secret, client);
+        m_clientSecret = new QLineEdit(m_accounts->client().secret, client);
         m_clientSecret->setObjectName(QStringLiteral("clientSecret"));
         m_clientSecret->setEchoMode(QLineEdit::Password);
         fields->addRow(QStringLiteral("Client ID"), m_clientID);
@@ -96,11 +96,11 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
         }
         // The secret arrives from the keychain after start-up; show it once it is there, unless
         // the user is typing over it.
-        connect(model, &AppModel::clientChanged, this, [this] {
-            if (!m_clientID->isModified() && m_clientID->text() != m_model->client().id)
-                m_clientID->setText(m_model->client().id);
-            if (!m_clientSecret->isModified() && m_clientSecret->text() != m_model->client().secret)
-                m_clientSecret->setText(m_model->client().secret);
+        connect(m_accounts, &AccountsModel::clientChanged, this, [this] {
+            if (!m_clientID->isModified() && m_clientID->text() != m_accounts->client().id)
+                m_clientID->setText(m_accounts->client().id);
+            if (!m_clientSecret->isModified() && m_clientSecret->text() != m_accounts->client().secret)
+                m_clientSecret->setText(m_accounts->client().secret);
             updateSignIn();
         });
     }
@@ -112,18 +112,18 @@ SettingsView::SettingsView(AppModel *model, Updater *updater, QWidget *parent)
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    connect(model, &AppModel::accountsChanged, this, &SettingsView::rebuildAccounts);
-    connect(model, &AppModel::clientChanged, this, &SettingsView::updateSignIn);
-    connect(model, &AppModel::signInErrorChanged, this, &SettingsView::updateSignIn);
+    connect(m_accounts, &AccountsModel::accountsChanged, this, &SettingsView::rebuildAccounts);
+    connect(m_accounts, &AccountsModel::clientChanged, this, &SettingsView::updateSignIn);
+    connect(m_accounts, &AccountsModel::signInErrorChanged, this, &SettingsView::updateSignIn);
     rebuildAccounts();
     updateSignIn();
 }
 
-SettingsView *SettingsView::showShared(AppModel *model, Updater *updater)
+SettingsView *SettingsView::showShared(AccountsModel *accounts, Updater *updater)
 {
     static QPointer<SettingsView> shared;
     if (!shared) {
-        shared = new SettingsView(model, updater);
+        shared = new SettingsView(accounts, updater);
         shared->setAttribute(Qt::WA_DeleteOnClose);
     }
     shared->show();
@@ -167,13 +167,13 @@ void SettingsView::rebuildAccounts()
             widget->deleteLater();
         delete item;
     }
-    if (m_model->accounts().isEmpty()) {
+    if (m_accounts->accounts().isEmpty()) {
         auto *none = Theme::secondaryLabel(QStringLiteral("No accounts signed in."), this);
         none->setObjectName(QStringLiteral("noAccounts"));
         m_accountRows->addWidget(none);
         return;
     }
-    for (const auto &account : m_model->accounts()) {
+    for (const auto &account : m_accounts->accounts()) {
         auto *row = new QWidget(this);
         row->setObjectName(QStringLiteral("accountRow"));
         auto *layout = new QHBoxLayout(row);
@@ -183,7 +183,8 @@ void SettingsView::rebuildAccounts()
         auto *signOut = new QPushButton(QStringLiteral("Sign out"), row);
         signOut->setObjectName(QStringLiteral("signOut"));
         signOut->setAutoDefault(false);
-        connect(signOut, &QPushButton::clicked, m_model, [model = m_model, account] { model->signOut(account); });
+        connect(signOut, &QPushButton::clicked, m_accounts,
+            [accounts = m_accounts, account] { accounts->signOut(account); });
         layout->addWidget(signOut);
         m_accountRows->addWidget(row);
     }
@@ -196,8 +197,8 @@ void SettingsView::commitClient()
     m_clientID->setModified(false);
     m_clientSecret->setModified(false);
     const OAuthClient typed{m_clientID->text(), m_clientSecret->text()};
-    if (typed != m_model->client())
-        m_model->setClient(typed);
+    if (typed != m_accounts->client())
+        m_accounts->setClient(typed);
 }
 
 void SettingsView::hideEvent(QHideEvent *event)
@@ -210,9 +211,9 @@ void SettingsView::hideEvent(QHideEvent *event)
 void SettingsView::updateSignIn()
 {
     const bool complete = m_clientID ? OAuthClient{m_clientID->text(), m_clientSecret->text()}.isComplete()
-                                     : m_model->client().isComplete();
+                                     : m_accounts->client().isComplete();
     m_signIn->setEnabled(complete);
-    const auto error = m_model->signInError();
+    const auto error = m_accounts->signInError();
     m_signInError->setText(error.value_or(QString()));
     m_signInError->setVisible(error.has_value());
 }

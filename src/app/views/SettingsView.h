@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace nbr {
 
-class AppModel;
+class AccountsModel;
 class Updater;
 
 // The settings window: signed-in Google accounts, the sign-in client (only when the build carries
@@ -18,10 +18,10 @@ class SettingsView : public QDialog
 {
     Q_OBJECT
 public:
-    SettingsView(AppModel *model, Updater *updater, QWidget *parent = nullptr);
+    SettingsView(AccountsModel *accounts, Updater *updater, QWidget *parent = nullptr);
 
     // The one settings window of the app, created on first use and raised after that.
-    static SettingsView *showShared(AppModel *model, Updater *updater);
+    static SettingsView *showShared(AccountsModel *accounts, Updater *updater);
 
     QPushButton *signInButton() const { return m_signIn; }
     QLineEdit *clientIDField() const { return m_clientID; }
@@ -37,7 +37,7 @@ private:
     void commitClient();
     QWidget *makeUpdatesSection(Updater *updater);
 
-    AppModel *m_model;
+    AccountsModel *m_accounts;
     QVBoxLayout *m_accountRows;
     QPushButton *m_signIn;
     QLabel *m_signInError;

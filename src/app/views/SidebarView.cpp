@@ -49,7 +49,7 @@ constexpr std::chrono::milliseconds busyInterval{16};
 SidebarView::SidebarView(AppModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_rows(new SidebarModel(model, this))
+    , m_rows(new SidebarModel(model->projects(), model->time(), this))
     , m_shown(new SidebarFilter(m_rows, this))
 {
     setObjectName(QStringLiteral("sidebar"));
@@ -279,7 +279,7 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("projectMenu"));
     connect(menu->addAction(QStringLiteral("Look for resources again")), &QAction::triggered, m_model,
-        [model = m_model, projectID] { model->rediscover(projectID); });
+        [model = m_model, projectID] { model->projects()->rediscover(projectID); });
     const auto project = m_rows->indexOfProject(projectID);
     if (project.isValid() && !project.data(SidebarModel::DemoRole).toBool()) {
         const auto current = fromRawValue<ReadBilling>(project.data(SidebarModel::BillingRole).toString());
@@ -292,7 +292,7 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
                 action->setProperty("current", true);
             }
             connect(action, &QAction::triggered, m_model,
-                [model = m_model, choice, projectID] { model->setReadBilling(choice, projectID); });
+                [model = m_model, choice, projectID] { model->projects()->setReadBilling(choice, projectID); });
         }
     }
     menu->addSeparator();
@@ -309,7 +309,8 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
     label->setAccessibleName(remove->text());
     remove->setDefaultWidget(label);
     menu->addAction(remove);
-    connect(remove, &QAction::triggered, m_model, [model = m_model, projectID] { model->removeProject(projectID); });
+    connect(remove, &QAction::triggered, m_model,
+        [model = m_model, projectID] { model->projects()->removeProject(projectID); });
     return menu;
 }
 

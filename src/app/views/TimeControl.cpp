@@ -1,6 +1,6 @@
 #include "views/TimeControl.h"
 
-#include "state/AppModel.h"
+#include "state/TimeRangeModel.h"
 #include "views/Icons.h"
 #include "views/Theme.h"
 
@@ -10,7 +10,7 @@
 
 namespace nbr {
 
-TimeControl::TimeControl(AppModel *model, QWidget *parent)
+TimeControl::TimeControl(TimeRangeModel *time, QWidget *parent)
     : QToolButton(parent)
 {
     setObjectName(QStringLiteral("timeControl"));
@@ -22,7 +22,7 @@ TimeControl::TimeControl(AppModel *model, QWidget *parent)
     for (const auto preset : allCases<WindowPreset>()) {
         auto *action = menu->addAction(title(preset));
         action->setObjectName(rawValue(preset));
-        connect(action, &QAction::triggered, model, [model, preset] { model->setPreset(preset); });
+        connect(action, &QAction::triggered, time, [time, preset] { time->setPreset(preset); });
     }
     menu->addSeparator();
     auto *compare = menu->addMenu(QStringLiteral("Compare with"));
@@ -33,23 +33,23 @@ TimeControl::TimeControl(AppModel *model, QWidget *parent)
         action->setObjectName(rawValue(comparison));
         action->setCheckable(true);
         choices->addAction(action);
-        connect(action, &QAction::triggered, model, [model, comparison] { model->setComparison(comparison); });
+        connect(action, &QAction::triggered, time, [time, comparison] { time->setComparison(comparison); });
     }
-    const auto showComparison = [choices, model] {
+    const auto showComparison = [choices, time] {
         for (auto *action : choices->actions())
-            action->setChecked(action->objectName() == rawValue(model->comparison()));
+            action->setChecked(action->objectName() == rawValue(time->comparison()));
     };
-    connect(model, &AppModel::comparisonChanged, this, showComparison);
+    connect(time, &TimeRangeModel::comparisonChanged, this, showComparison);
     showComparison();
     setMenu(menu);
     setFocusPolicy(Qt::StrongFocus);
-    const auto showRange = [this, model] {
-        const QString shown = model->range() ? rangeTitle(*model->range()) : title(model->preset());
+    const auto showRange = [this, time] {
+        const QString shown = time->range() ? rangeTitle(*time->range()) : title(time->preset());
         setText(shown);
         setAccessibleName(QStringLiteral("Time range: ") + shown);
     };
-    connect(model, &AppModel::presetChanged, this, showRange);
-    connect(model, &AppModel::rangeChanged, this, showRange);
+    connect(time, &TimeRangeModel::presetChanged, this, showRange);
+    connect(time, &TimeRangeModel::rangeChanged, this, showRange);
     showRange();
 }
 

@@ -6,7 +6,7 @@
 
 namespace nbr {
 
-class AppModel;
+class TimeRangeModel;
 
 // The time-range chooser: the clock symbol and the current preset's title, or the zoomed range
 // ("Dec 17, 14:05 – 14:20"); its menu lists every preset and the comparison with the past.
@@ -15,7 +15,7 @@ class TimeControl : public QToolButton
 {
     Q_OBJECT
 public:
-    explicit TimeControl(AppModel *model, QWidget *parent = nullptr);
+    explicit TimeControl(TimeRangeModel *time, QWidget *parent = nullptr);
 
     // A fixed range as the control shows it, in local time: the date once when both ends share it.
     static QString rangeTitle(const TimeWindow &range);

@@ -1,6 +1,6 @@
 #include "views/WelcomeView.h"
 
-#include "state/AppModel.h"
+#include "state/ProjectsModel.h"
 #include "views/Icons.h"
 #include "views/Theme.h"
 
@@ -11,7 +11,7 @@
 
 namespace nbr {
 
-WelcomeView::WelcomeView(AppModel *model, QWidget *parent)
+WelcomeView::WelcomeView(ProjectsModel *projects, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("welcome"));
@@ -58,7 +58,7 @@ WelcomeView::WelcomeView(AppModel *model, QWidget *parent)
     buttons->addWidget(demo);
     buttons->addStretch(1);
     connect(add, &QPushButton::clicked, this, &WelcomeView::addProjectRequested);
-    connect(demo, &QPushButton::clicked, model, &AppModel::addDemoProject);
+    connect(demo, &QPushButton::clicked, projects, &ProjectsModel::addDemoProject);
 
     column->addWidget(symbol);
     column->addWidget(title);

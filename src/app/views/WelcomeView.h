@@ -4,7 +4,7 @@
 
 namespace nbr {
 
-class AppModel;
+class ProjectsModel;
 
 // The detail pane of an empty workspace: one sentence about the app, "Add project…" and
 // "Try the demo project".
@@ -12,7 +12,7 @@ class WelcomeView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit WelcomeView(AppModel *model, QWidget *parent = nullptr);
+    explicit WelcomeView(ProjectsModel *projects, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void addProjectRequested();

@@ -4,7 +4,8 @@
 
 namespace nbr::DemoLists {
 
-QList<QJsonObject> answer(const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
+QList<QJsonObject> answer(
+    const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
 {
     Q_UNUSED(demo);
     Q_UNUSED(project);

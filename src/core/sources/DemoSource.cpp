@@ -91,7 +91,8 @@ QCoro::Task<QList<Series>> DemoSource::fetch(
 {
     const auto self = shared_from_this();
     co_await sleepFor(m_delays.fetch, cancel);
-    Q_UNUSED(notes); // generated, never paged
+    if (notes)
+        notes->generated = true; // never paged
     co_return series(panel, resource, window);
 }
 

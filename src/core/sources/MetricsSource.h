@@ -14,9 +14,11 @@
 
 namespace nbr {
 
-// What a fetch did, for whoever wants to show it: the pages read for each series query, by name.
+// What a fetch did, for whoever wants to show it: the pages read for each series query, by name,
+// or that the series were made up rather than read.
 struct FetchNotes {
     QHash<QString, int> pages;
+    bool generated = false;
 };
 
 // One list request of the Cloud Monitoring API v3 below a project, other than the one every

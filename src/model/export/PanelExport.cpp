@@ -27,7 +27,7 @@ void waitUntil(AppModel &model, const std::vector<std::unique_ptr<PanelLoad>> &l
         if (done())
             loop.quit();
     };
-    QObject::connect(&model, &AppModel::discoveringChanged, &loop, check);
+    QObject::connect(model.projects(), &ProjectsModel::discoveringChanged, &loop, check);
     for (const auto &load : loads)
         QObject::connect(load.get(), &PanelLoad::changed, &loop, check);
     QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
@@ -40,18 +40,19 @@ Result run(
 {
     Result result;
     const QString project = resourceID.section(u'/', 0, 0);
+    const ProjectsModel &projects = *model.projects();
     model.start();
     std::vector<std::unique_ptr<PanelLoad>> loads;
     waitUntil(
-        model, loads, [&] { return !model.discovering().contains(project); }, limitMSecs);
-    const auto resource = model.resource(resourceID);
+        model, loads, [&] { return !projects.discovering().contains(project); }, limitMSecs);
+    const auto resource = projects.resource(resourceID);
     if (!resource) {
         QString line = QStringLiteral("no resource ") + resourceID;
-        if (model.discoveryErrors().contains(project))
-            line += QStringLiteral(": ") + model.discoveryErrors().value(project);
-        else if (model.discovering().contains(project))
+        if (projects.discoveryErrors().contains(project))
+            line += QStringLiteral(": ") + projects.discoveryErrors().value(project);
+        else if (projects.discovering().contains(project))
             line += QStringLiteral(": its project's discovery did not end in time");
-        else if (!model.resources().contains(project))
+        else if (!projects.resources().contains(project))
             line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace)");
         result.problems.append(line);
         result.exitCode = 1;
@@ -61,7 +62,7 @@ Result run(
     for (const auto &panel : Templates::panels(*resource)) {
         known.append(panel.id);
         if (!panelID || panel.id == *panelID)
-            loads.push_back(std::make_unique<PanelLoad>(&model, *resource, panel));
+            loads.push_back(std::make_unique<PanelLoad>(model.time(), model.projects(), *resource, panel));
     }
     if (loads.empty()) {
         result.problems.append(QStringLiteral("no panel ") + panelID.value_or(QString()) + QStringLiteral(" for ")
@@ -87,8 +88,8 @@ Result run(
             continue;
         }
         if (load->pastError())
-            result.problems.append(load->panel().title + QStringLiteral(" (") + title(model.comparison()).toLower()
-                + QStringLiteral("): ") + *load->pastError());
+            result.problems.append(load->panel().title + QStringLiteral(" (")
+                + title(model.time()->comparison()).toLower() + QStringLiteral("): ") + *load->pastError());
         const QList<Series> series = load->series() + load->past();
         if (format == Format::csv) {
             if (loads.size() > 1)
@@ -96,7 +97,7 @@ Result run(
                     + load->panel().id + QStringLiteral(": ") + load->panel().title + QStringLiteral("\r\n");
             result.output += SeriesExport::csv(series, load->panel().unit);
         } else {
-            panels.append(SeriesExport::json(load->panel(), series, model.window()));
+            panels.append(SeriesExport::json(load->panel(), series, model.time()->window()));
         }
     }
     if (format == Format::json) {

@@ -1,23 +1,25 @@
 #include "loading/PanelLoad.h"
 
 #include "ModelLogging.h"
+#include "loading/SourceProvider.h"
 #include "models/Error.h"
-#include "state/AppModel.h"
+#include "state/TimeRangeModel.h"
 
 #include <QElapsedTimer>
 
 namespace nbr {
 
-PanelLoad::PanelLoad(AppModel *model, Resource resource, PanelTemplate panel, QObject *parent)
+PanelLoad::PanelLoad(
+    TimeRangeModel *time, SourceProvider *sources, Resource resource, PanelTemplate panel, QObject *parent)
     : QObject(parent)
-    , m_model(model)
+    , m_time(time)
+    , m_sources(sources)
     , m_resource(std::move(resource))
     , m_panel(std::move(panel))
 {
-    connect(model, &AppModel::nowChanged, this, &PanelLoad::reloadIfKeyChanged);
-    connect(model, &AppModel::presetChanged, this, &PanelLoad::reloadIfKeyChanged);
-    connect(model, &AppModel::rangeChanged, this, &PanelLoad::reloadIfKeyChanged);
-    connect(model, &AppModel::comparisonChanged, this, &PanelLoad::reloadIfKeyChanged);
+    for (auto signal : {&TimeRangeModel::nowChanged, &TimeRangeModel::presetChanged, &TimeRangeModel::rangeChanged,
+             &TimeRangeModel::comparisonChanged})
+        connect(time, signal, this, &PanelLoad::reloadIfKeyChanged);
 }
 
 PanelLoad::~PanelLoad()
@@ -27,24 +29,24 @@ PanelLoad::~PanelLoad()
 
 QString PanelLoad::query() const
 {
-    if (!m_model)
+    if (!m_time)
         return {};
-    const auto range = m_model->range();
-    QString span = QStringLiteral("preset ") + rawValue(m_model->preset());
+    const auto range = m_time->range();
+    QString span = QStringLiteral("preset ") + rawValue(m_time->preset());
     if (range)
         span = QStringLiteral("range ") + QString::number(range->start.toSecsSinceEpoch()) + u'-'
             + QString::number(range->end.toSecsSinceEpoch());
-    return m_resource.id() + u'|' + m_panel.id + u'|' + span + u'|' + rawValue(m_model->comparison());
+    return m_resource.id() + u'|' + m_panel.id + u'|' + span + u'|' + rawValue(m_time->comparison());
 }
 
 QString PanelLoad::key() const
 {
-    if (!m_model)
+    if (!m_time)
         return {};
-    const auto window = m_model->window();
-    const qint64 tick = AppModel::tickInterval.count();
+    const auto window = m_time->window();
+    const qint64 tick = TimeRangeModel::tickInterval.count();
     return m_resource.id() + u'|' + m_panel.id + u'|' + QString::number(window.start.toSecsSinceEpoch() / tick) + u'|'
-        + QString::number(window.end.toSecsSinceEpoch() / tick) + u'|' + rawValue(m_model->comparison());
+        + QString::number(window.end.toSecsSinceEpoch() / tick) + u'|' + rawValue(m_time->comparison());
 }
 
 bool PanelLoad::hasPoints() const
@@ -61,7 +63,7 @@ void PanelLoad::setActive(bool active)
 
 void PanelLoad::reloadIfKeyChanged()
 {
-    if (!m_active || !m_model)
+    if (!m_active || !m_time || !m_sources)
         return;
     const QString current = key();
     if (current == m_loadedKey)
@@ -85,11 +87,9 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     m_loading = true;
     m_inFlight = true;
     Q_EMIT changed();
-    const auto source = m_model->source(m_resource.project);
-    // Worked out now: the model may be gone by the time the answer comes.
-    const bool generated = source.get() == &m_model->demo();
-    const TimeWindow window = m_model->window();
-    const Comparison comparison = m_model->comparison();
+    const auto source = m_sources->source(m_resource.project);
+    const TimeWindow window = m_time->window();
+    const Comparison comparison = m_time->comparison();
     const PanelTemplate panel = m_panel;
     const Resource resource = m_resource;
     const auto notes = std::make_shared<FetchNotes>();
@@ -131,7 +131,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     if (result) {
         m_series = std::move(*result);
         m_error.reset();
-        m_lastFetch = Fetch{window, comparison, milliseconds, notes->pages, generated};
+        m_lastFetch = Fetch{window, comparison, milliseconds, notes->pages, notes->generated};
         qCDebug(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "loaded" << m_series.size()
                                    << "series in" << milliseconds << "ms";
     } else {

@@ -12,7 +12,8 @@
 
 namespace nbr {
 
-class AppModel;
+class SourceProvider;
+class TimeRangeModel;
 
 // What one card shows, and how it gets it: the panel's series for the model's current window,
 // loaded once per load key. A load whose key was superseded (or whose owner went away) is
@@ -21,7 +22,10 @@ class PanelLoad : public QObject
 {
     Q_OBJECT
 public:
-    PanelLoad(AppModel *model, Resource resource, PanelTemplate panel, QObject *parent = nullptr);
+    // Reads through whatever source `sources` names for the resource's project when a load starts,
+    // over `time`'s window.
+    PanelLoad(TimeRangeModel *time, SourceProvider *sources, Resource resource, PanelTemplate panel,
+        QObject *parent = nullptr);
     ~PanelLoad() override;
 
     // Loads only while active (its card is on screen), and again whenever the key moves.
@@ -71,7 +75,8 @@ private:
     void reloadIfKeyChanged();
     QCoro::Task<void> run(CancelToken cancel);
 
-    QPointer<AppModel> m_model;
+    QPointer<TimeRangeModel> m_time;
+    QPointer<SourceProvider> m_sources;
     const Resource m_resource;
     const PanelTemplate m_panel;
     QList<Series> m_series;

@@ -1,22 +1,26 @@
 #include "sidebar/SidebarModel.h"
 
 #include "sidebar/SidebarNodes.h"
-#include "state/AppModel.h"
+#include "state/ProjectsModel.h"
+#include "state/TimeRangeModel.h"
 
 #include <QSet>
 
 namespace nbr {
 
-SidebarModel::SidebarModel(AppModel *projects, QObject *parent)
+SidebarModel::SidebarModel(ProjectsModel *projects, TimeRangeModel *time, QObject *parent)
     : QAbstractItemModel(parent)
     , m_projects(projects)
+    , m_time(time)
 {
     // None of these says which project changed: each brings every project up to date, which
     // costs a comparison of shared lists for the projects that did not change.
-    for (auto signal : {&AppModel::workspaceChanged, &AppModel::resourcesChanged, &AppModel::discoveringChanged,
-             &AppModel::discoveryErrorsChanged, &AppModel::nowChanged})
+    for (auto signal : {&ProjectsModel::workspaceChanged, &ProjectsModel::resourcesChanged,
+             &ProjectsModel::discoveringChanged, &ProjectsModel::discoveryErrorsChanged})
         connect(projects, signal, this, &SidebarModel::refresh);
-    connect(projects, &AppModel::selectionChanged, this, [this] {
+    // A billing note ends a day after the fallback: the clock's turn may take it away.
+    connect(time, &TimeRangeModel::nowChanged, this, &SidebarModel::refresh);
+    connect(projects, &ProjectsModel::selectionChanged, this, [this] {
         m_selected = QModelIndex();
         Q_EMIT selectionChanged();
     });
@@ -32,7 +36,7 @@ QList<ProjectEntry> SidebarModel::projectEntries() const
 
 QDateTime SidebarModel::currentTime() const
 {
-    return m_projects->currentTime();
+    return m_time->now();
 }
 
 SidebarSection SidebarModel::sectionOf(const ProjectEntry &entry, const QDateTime &now) const

@@ -11,7 +11,8 @@
 
 namespace nbr {
 
-class AppModel;
+class ProjectsModel;
+class TimeRangeModel;
 struct ProjectEntry;
 struct SidebarGroupNode;
 struct SidebarProjectNode;
@@ -43,7 +44,7 @@ public:
     enum RowKind { ProjectRow, BillingNoteRow, ErrorNoteRow, EmptyNoteRow, GroupRow, ResourceRow };
     Q_ENUM(RowKind)
 
-    explicit SidebarModel(AppModel *projects, QObject *parent = nullptr);
+    SidebarModel(ProjectsModel *projects, TimeRangeModel *time, QObject *parent = nullptr);
     ~SidebarModel() override;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -105,7 +106,8 @@ private:
     QModelIndex indexOf(const SidebarProjectNode &project) const;
     QModelIndex indexOf(const SidebarGroupNode &group) const;
 
-    AppModel *m_projects;
+    ProjectsModel *m_projects;
+    TimeRangeModel *m_time;
     std::vector<std::unique_ptr<SidebarProjectNode>> m_rows;
     // The selected resource's row, kept up to date by the rows' changes; looked for again when
     // the selection changes or while it is not listed.

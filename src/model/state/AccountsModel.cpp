@@ -1,4 +1,4 @@
-#include "state/AppModel.h"
+#include "state/AccountsModel.h"
 
 #include "Logging.h"
 
@@ -7,7 +7,7 @@
 
 namespace nbr {
 
-const QString AppModel::clientSecretAccount = QStringLiteral("oauthClientSecret");
+const QString AccountsModel::clientSecretAccount = QStringLiteral("oauthClientSecret");
 
 namespace {
 const QString clientIDKey = QStringLiteral("oauthClientID");
@@ -15,19 +15,26 @@ const QString accountsKey = QStringLiteral("accounts");
 const QString legacySecretKey = QStringLiteral("oauthClientSecret");
 } // namespace
 
-void AppModel::loadClient()
+AccountsModel::AccountsModel(Setup setup, QObject *parent)
+    : QObject(parent)
+    , m_setup(std::move(setup))
 {
-    auto &settings = *m_env.settings;
+    loadClient();
+}
+
+void AccountsModel::loadClient()
+{
+    auto &settings = *m_setup.settings;
     const auto storedID = settings.value(clientIDKey).toString();
-    m_client.id = !storedID.isEmpty() ? storedID : m_env.bundledClientID.value_or(QString());
+    m_client.id = !storedID.isEmpty() ? storedID : m_setup.bundledClientID.value_or(QString());
     // Until the keychain answers, the bundled secret stands in.
-    m_client.secret = m_env.bundledClientSecret.value_or(QString());
+    m_client.secret = m_setup.bundledClientSecret.value_or(QString());
     m_accounts = settings.value(accountsKey).toStringList();
-    if (m_env.loadClientAtCreation)
+    if (m_setup.loadClientAtCreation)
         ensureClientLoaded();
 }
 
-void AppModel::ensureClientLoaded()
+void AccountsModel::ensureClientLoaded()
 {
     if (m_clientLoad != ClientLoad::notStarted)
         return;
@@ -38,12 +45,12 @@ void AppModel::ensureClientLoaded()
 // The keychain answers asynchronously (it may even ask the user to unlock it), so the secret
 // arrives after creation instead of holding up the first window. What needs it waits for
 // clientLoaded(); nothing else does.
-QCoro::Task<void> AppModel::loadClientSecret()
+QCoro::Task<void> AccountsModel::loadClientSecret()
 {
-    QPointer<AppModel> self(this);
-    const Keychain keychain = *m_env.keychain;
-    const auto settings = m_env.settings;
-    const auto bundledSecret = m_env.bundledClientSecret;
+    QPointer<AccountsModel> self(this);
+    const Keychain keychain = m_setup.keychain;
+    const auto settings = m_setup.settings;
+    const auto bundledSecret = m_setup.bundledClientSecret;
     const int assignmentsBefore = m_clientAssignments;
     try {
         // Older versions kept the secret in the settings file: move it into the keychain once,
@@ -86,11 +93,11 @@ QCoro::Task<void> AppModel::loadClientSecret()
     Q_EMIT clientLoaded();
 }
 
-QCoro::Task<OAuthClient> AppModel::loadedClient(QPointer<AppModel> model)
+QCoro::Task<OAuthClient> AccountsModel::loadedClient(QPointer<AccountsModel> model)
 {
     if (model && !model->isClientLoaded()) {
         model->ensureClientLoaded();
-        co_await qCoro(model.data(), &AppModel::clientLoaded);
+        co_await qCoro(model.data(), &AccountsModel::clientLoaded);
     }
     if (!model)
         throw Error(QStringLiteral("The app is shutting down."));
@@ -100,7 +107,7 @@ QCoro::Task<OAuthClient> AppModel::loadedClient(QPointer<AppModel> model)
     co_return OAuthClient(model->m_client);
 }
 
-void AppModel::setClient(OAuthClient client)
+void AccountsModel::setClient(OAuthClient client)
 {
     ++m_clientAssignments;
     m_clientFailure.reset();
@@ -111,28 +118,28 @@ void AppModel::setClient(OAuthClient client)
         Q_EMIT clientChanged();
 }
 
-void AppModel::saveClient()
+void AccountsModel::saveClient()
 {
-    m_env.settings->setValue(clientIDKey, m_client.id);
+    m_setup.settings->setValue(clientIDKey, m_client.id);
     [](Keychain keychain, QString secret) -> QCoro::Task<void> {
         try {
-            co_await keychain.set(secret, AppModel::clientSecretAccount);
+            co_await keychain.set(secret, AccountsModel::clientSecretAccount);
         } catch (const Error &error) {
             qCWarning(lcAuth).noquote() << "Could not store the client secret:" << error.description();
         }
-    }(*m_env.keychain, m_client.secret);
+    }(m_setup.keychain, m_client.secret);
 }
 
-void AppModel::setAccounts(QStringList accounts)
+void AccountsModel::setAccounts(QStringList accounts)
 {
     const bool changed = accounts != m_accounts;
     m_accounts = std::move(accounts);
-    m_env.settings->setValue(accountsKey, m_accounts);
+    m_setup.settings->setValue(accountsKey, m_accounts);
     if (changed)
         Q_EMIT accountsChanged();
 }
 
-void AppModel::setSignInError(std::optional<QString> error)
+void AccountsModel::setSignInError(std::optional<QString> error)
 {
     if (error == m_signInError)
         return;
@@ -140,26 +147,26 @@ void AppModel::setSignInError(std::optional<QString> error)
     Q_EMIT signInErrorChanged();
 }
 
-void AppModel::signIn()
+void AccountsModel::signIn()
 {
     setSignInError(std::nullopt);
     // A sign-in started while the keychain is still answering uses the stored client, not the stand-in.
     runSignIn(m_client, isClientPending());
 }
 
-void AppModel::openInBrowser(const QUrl &url)
+void AccountsModel::openInBrowser(const QUrl &url)
 {
     // Opening may take a moment; sign-in goes on waiting for the redirect meanwhile.
     QTimer::singleShot(0, this, [this, url] {
-        if (m_env.openURL)
-            m_env.openURL(url);
+        if (m_setup.openURL)
+            m_setup.openURL(url);
     });
 }
 
-QCoro::Task<void> AppModel::runSignIn(OAuthClient client, bool waitForClient)
+QCoro::Task<void> AccountsModel::runSignIn(OAuthClient client, bool waitForClient)
 {
-    QPointer<AppModel> self(this);
-    const auto auth = m_auth;
+    QPointer<AccountsModel> self(this);
+    const auto auth = m_setup.auth;
     std::optional<QString> account;
     QString failure;
     if (waitForClient) {
@@ -191,13 +198,31 @@ QCoro::Task<void> AppModel::runSignIn(OAuthClient client, bool waitForClient)
         setAccounts(m_accounts + QStringList{*account});
 }
 
-void AppModel::signOut(const QString &account)
+void AccountsModel::signOut(const QString &account)
 {
     QStringList remaining = m_accounts;
     remaining.removeAll(account);
     setAccounts(remaining); // written also when nothing was removed
     [](std::shared_ptr<GoogleAuth> auth, QString leaving) -> QCoro::Task<void> { co_await auth->signOut(leaving); }(
-                                                              m_auth, account);
+                                                              m_setup.auth, account);
+}
+
+GoogleMonitoringSource::TokenProvider AccountsModel::tokenProvider(const QString &account)
+{
+    if (!isClientPending()) {
+        return [auth = m_setup.auth, account, client = m_client] { return auth->accessToken(account, client); };
+    }
+    ensureClientLoaded();
+    return [model = QPointer<AccountsModel>(this), auth = m_setup.auth, account] {
+        return accessTokenWithStoredClient(model, auth, account);
+    };
+}
+
+QCoro::Task<QString> AccountsModel::accessTokenWithStoredClient(
+    QPointer<AccountsModel> model, std::shared_ptr<GoogleAuth> auth, QString account)
+{
+    const OAuthClient client = co_await loadedClient(model);
+    co_return co_await auth->accessToken(account, client);
 }
 
 } // namespace nbr
