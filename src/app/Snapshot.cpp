@@ -1,7 +1,8 @@
 #include "Snapshot.h"
-#include "loading/PanelLoad.h"
 
 #include "MainWindow.h"
+#include "loading/EventWait.h"
+#include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
 #include "views/ContentView.h"
 #include "views/PanelCard.h"
@@ -9,9 +10,7 @@
 #include "views/SidebarView.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 
@@ -33,35 +32,13 @@ int run(AppModel &model, const Options &options)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    QEventLoop loop;
-    bool settled = false;
-    bool checkQueued = false;
-    // Every change that can settle the window asks for one check on the next turn of the event
-    // loop, once pending layouts and the cards' own queued steps have run.
-    const auto check = [&] {
-        if (checkQueued || settled)
-            return;
-        checkQueued = true;
-        QTimer::singleShot(0, &loop, [&] {
-            checkQueued = false;
-            if (!settled && isSettled(window, model)) {
-                settled = true;
-                loop.quit();
-            }
-        });
-    };
-    QObject::connect(model.projects(), &ProjectsModel::discoveringChanged, &loop, check);
-    const auto watchCards = [&](ResourceView *view) {
-        for (auto *card : view->cards())
-            QObject::connect(card->load(), &PanelLoad::changed, &loop, check);
-        check();
-    };
-    QObject::connect(window.content(), &ContentView::resourceViewShown, &loop, watchCards);
+    EventWait wait(ResourceLoads::settleLimit);
+    wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
+    const auto watchCards = [&wait](ResourceView *view) { wait.watch(view->loads(), &ResourceLoads::changed); };
+    QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
         watchCards(view);
-    QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
-    check();
-    loop.exec();
+    const bool settled = wait.until([&] { return isSettled(window, model); });
 
     window.setUpdatesEnabled(true);
     const bool written = write(&window, options.path);
@@ -104,47 +81,24 @@ bool isSettled(const MainWindow &window, const AppModel &model)
     if (!model.projects()->discovering().isEmpty())
         return false;
     // With every discovery over, any other detail (welcome, pick a resource, and a resource that
-    // is not found, which will not appear any more) is final; a resource waits for its cards.
+    // is not found, which will not appear any more) is final; a resource waits for the cards in
+    // the picture, which are the ones loading.
     const auto *content = window.content();
     const auto *view = content->resourceView();
     if (content->detail() != ContentView::Detail::resource || !view)
         return true;
-    // The cards in the picture are the ones loading; it is settled once each has its outcome.
-    int shown = 0;
-    for (const auto *card : view->cards()) {
-        if (!card->load()->isActive())
-            continue;
-        ++shown;
-        if (!card->load()->isSettled())
-            return false;
-    }
-    return shown > 0;
+    return view->loads()->isSettled();
 }
 
 QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)
 {
     QStringList found;
-    if (selection && !model.projects()->resource(*selection)) {
-        const QString project = selection->section(u'/', 0, 0, QString::SectionSkipEmpty);
-        QString line = QStringLiteral("no resource ") + *selection;
-        if (model.projects()->discoveryErrors().contains(project))
-            line += QStringLiteral(": ") + model.projects()->discoveryErrors().value(project);
-        else if (!model.projects()->workspace().projects.isEmpty() && !model.projects()->resources().contains(project))
-            line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace)");
-        found.append(line);
-    }
+    if (selection && !model.projects()->resource(*selection))
+        found.append(model.projects()->whyNotFound(*selection));
+    // Cards outside the picture are not on it, loaded or not.
     if (const auto *view = window.content()->resourceView();
-        view && window.content()->detail() == ContentView::Detail::resource) {
-        // Cards outside the picture are not on it, loaded or not.
-        for (const auto *card : view->cards()) {
-            if (!card->load()->isActive())
-                continue;
-            if (card->load()->loadsStarted() == 0 || card->load()->isLoading())
-                found.append(card->panel().title + QStringLiteral(": still loading"));
-            else if (card->load()->error())
-                found.append(card->panel().title + QStringLiteral(": ") + *card->load()->error());
-        }
-    }
+        view && window.content()->detail() == ContentView::Detail::resource)
+        found += view->loads()->problems();
     return found;
 }
 

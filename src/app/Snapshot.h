@@ -23,10 +23,6 @@ struct Options {
     QSize size{1280, 820};
 };
 
-// Long enough for a discovery and a page of reads against a slow Google, short enough for a
-// cron job to notice a hang.
-constexpr int limitMSecs = 120'000;
-
 // Lays the real main window out without putting it on a screen, waits (on the model's and the
 // cards' signals) until everything it shows has settled, writes the PNG and returns the exit
 // status: 0 when the picture shows what was asked, 1 (with one line per reason on stderr) when

@@ -78,8 +78,10 @@ class TestAccessibility : public QObject
     static std::unique_ptr<PanelCard> demoCard(AppModel *model, const char *panel)
     {
         const auto checkout = *model->projects()->resource(*model->projects()->selection());
-        auto card
-            = std::make_unique<PanelCard>(model, checkout, *Templates::panel(QString::fromLatin1(panel), checkout));
+        auto *load = new PanelLoad(
+            model->time(), model->projects(), checkout, *Templates::panel(QString::fromLatin1(panel), checkout));
+        auto card = std::make_unique<PanelCard>(model, load);
+        load->setParent(card.get());
         card->resize(400, 220);
         card->show();
         return card;

@@ -143,7 +143,10 @@ class TestViews : public QObject
 
     static PanelCard *shownCard(AppModel *model, const Resource &resource, const char *panel)
     {
-        auto *card = new PanelCard(model, resource, *Templates::panel(QString::fromLatin1(panel), resource));
+        auto *load = new PanelLoad(
+            model->time(), model->projects(), resource, *Templates::panel(QString::fromLatin1(panel), resource));
+        auto *card = new PanelCard(model, load);
+        load->setParent(card);
         card->resize(400, 220);
         card->show();
         card->setOnScreen(true);

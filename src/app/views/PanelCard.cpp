@@ -24,12 +24,12 @@ namespace {
 constexpr int chartHeight = 150;
 }
 
-PanelCard::PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QWidget *parent)
+PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     : QFrame(parent)
     , m_model(model)
-    , m_panel(panel)
-    , m_presenter(panel)
-    , m_load(new PanelLoad(model->time(), model->projects(), std::move(resource), std::move(panel), this))
+    , m_panel(load->panel())
+    , m_presenter(load->panel())
+    , m_load(load)
     , m_loadState(CardLoadState::of(*m_load))
 {
     setObjectName(QStringLiteral("panelCard.") + m_panel.id);

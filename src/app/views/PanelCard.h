@@ -25,7 +25,8 @@ class PanelCard : public QFrame
 {
     Q_OBJECT
 public:
-    PanelCard(AppModel *model, Resource resource, PanelTemplate panel, QWidget *parent = nullptr);
+    // Shows `load`, which outlives the card (the resource's loads own it).
+    PanelCard(AppModel *model, PanelLoad *load, QWidget *parent = nullptr);
 
     // The card loads only once it is on screen; ResourceView tells it.
     void setOnScreen(bool onScreen);

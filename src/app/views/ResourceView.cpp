@@ -1,5 +1,6 @@
 #include "views/ResourceView.h"
 
+#include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
 #include "templates/Templates.h"
 #include "views/Icons.h"
@@ -27,6 +28,7 @@ QString ResourceView::subtitle(const Resource &resource)
 ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
     : QScrollArea(parent)
     , m_resource(std::move(resource))
+    , m_loads(new ResourceLoads(model->time(), model->projects(), m_resource, Templates::panels(m_resource), this))
 {
     setObjectName(QStringLiteral("resourceView"));
     // The scrolling page of cards: a screen reader names it after the resource it shows.
@@ -69,8 +71,8 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
 
     m_grid = new QWidget(content);
     m_grid->setObjectName(QStringLiteral("cardGrid"));
-    for (const auto &panel : Templates::panels(m_resource))
-        m_cards.append(new PanelCard(model, m_resource, panel, m_grid));
+    for (auto *load : m_loads->loads())
+        m_cards.append(new PanelCard(model, load, m_grid));
     // One crosshair for the resource: the instant hovered (or chosen from the keyboard) on any
     // card is shown on every card, and leaving clears them all. A chart told an instant it already
     // shows stays quiet, so the cards do not echo one another.

@@ -8,6 +8,7 @@ namespace nbr {
 
 class AppModel;
 class PanelCard;
+class ResourceLoads;
 
 // The detail pane for one resource: a header naming it and a grid of its panel cards (adaptive
 // columns at least 380 wide, 14 apart). Cards start loading only when they scroll into view.
@@ -22,6 +23,8 @@ public:
 
     const Resource &resource() const { return m_resource; }
     const QList<PanelCard *> &cards() const { return m_cards; }
+    // What the cards show: one load per panel, active while its card is on screen.
+    ResourceLoads *loads() const { return m_loads; }
     // "Cloud SQL database · PostgreSQL · my-project-123"
     static QString subtitle(const Resource &resource);
 
@@ -35,6 +38,7 @@ private:
     void markCardsOnScreen();
 
     const Resource m_resource;
+    ResourceLoads *m_loads;
     QWidget *m_grid;
     QList<PanelCard *> m_cards;
     int m_columns = 1;

@@ -1,103 +1,70 @@
 #include "export/PanelExport.h"
 
+#include "loading/EventWait.h"
 #include "loading/PanelLoad.h"
+#include "loading/ResourceLoads.h"
 #include "models/SeriesExport.h"
 #include "state/AppModel.h"
 #include "templates/Templates.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
-
-#include <memory>
 
 namespace nbr::PanelExport {
 
-namespace {
-// Runs the event loop until `done` holds (checked whenever `model` or a load says something)
-// or the time is up.
-void waitUntil(AppModel &model, const std::vector<std::unique_ptr<PanelLoad>> &loads, const std::function<bool()> &done,
-    int limitMSecs)
-{
-    if (done())
-        return;
-    QEventLoop loop;
-    const auto check = [&] {
-        if (done())
-            loop.quit();
-    };
-    QObject::connect(model.projects(), &ProjectsModel::discoveringChanged, &loop, check);
-    for (const auto &load : loads)
-        QObject::connect(load.get(), &PanelLoad::changed, &loop, check);
-    QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-} // namespace
-
-Result run(
-    AppModel &model, const QString &resourceID, const std::optional<QString> &panelID, Format format, int limitMSecs)
+Result run(AppModel &model, const QString &resourceID, const std::optional<QString> &panelID, Format format,
+    std::chrono::milliseconds limit)
 {
     Result result;
     const QString project = resourceID.section(u'/', 0, 0);
     const ProjectsModel &projects = *model.projects();
     model.start();
-    std::vector<std::unique_ptr<PanelLoad>> loads;
-    waitUntil(
-        model, loads, [&] { return !projects.discovering().contains(project); }, limitMSecs);
+    {
+        EventWait discovered(limit);
+        discovered.watch(&projects, &ProjectsModel::discoveringChanged);
+        discovered.until([&] { return !projects.discovering().contains(project); });
+    }
     const auto resource = projects.resource(resourceID);
     if (!resource) {
-        QString line = QStringLiteral("no resource ") + resourceID;
-        if (projects.discoveryErrors().contains(project))
-            line += QStringLiteral(": ") + projects.discoveryErrors().value(project);
-        else if (projects.discovering().contains(project))
-            line += QStringLiteral(": its project's discovery did not end in time");
-        else if (!projects.resources().contains(project))
-            line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace)");
-        result.problems.append(line);
+        result.problems.append(projects.whyNotFound(resourceID));
         result.exitCode = 1;
         return result;
     }
     QStringList known;
+    QList<PanelTemplate> chosen;
     for (const auto &panel : Templates::panels(*resource)) {
         known.append(panel.id);
         if (!panelID || panel.id == *panelID)
-            loads.push_back(std::make_unique<PanelLoad>(model.time(), model.projects(), *resource, panel));
+            chosen.append(panel);
     }
-    if (loads.empty()) {
+    if (chosen.isEmpty()) {
         result.problems.append(QStringLiteral("no panel ") + panelID.value_or(QString()) + QStringLiteral(" for ")
             + resourceID + QStringLiteral(" (") + known.join(QStringLiteral(", ")) + u')');
         result.exitCode = 1;
         return result;
     }
-    for (const auto &load : loads)
-        load->setActive(true);
-    waitUntil(
-        model, loads,
-        [&] { return std::all_of(loads.cbegin(), loads.cend(), [](const auto &load) { return load->isSettled(); }); },
-        limitMSecs);
+    ResourceLoads loads(model.time(), model.projects(), *resource, chosen);
+    loads.setAllActive(true);
+    {
+        EventWait settled(limit);
+        settled.watch(&loads, &ResourceLoads::changed);
+        settled.until([&] { return loads.isSettled(); });
+    }
+    result.problems = loads.problems();
 
     QJsonArray panels;
-    for (const auto &load : loads) {
-        if (!load->isSettled()) {
-            result.problems.append(load->panel().title + QStringLiteral(": gave up waiting for the data"));
+    for (const auto *load : loads.loads()) {
+        if (!load->isSettled() || load->error())
             continue;
-        }
-        if (load->error()) {
-            result.problems.append(load->panel().title + QStringLiteral(": ") + *load->error());
-            continue;
-        }
-        if (load->pastError())
-            result.problems.append(load->panel().title + QStringLiteral(" (")
-                + title(model.time()->comparison()).toLower() + QStringLiteral("): ") + *load->pastError());
         const QList<Series> series = load->series() + load->past();
         if (format == Format::csv) {
-            if (loads.size() > 1)
+            if (loads.loads().size() > 1)
                 result.output += (result.output.isEmpty() ? QString() : QStringLiteral("\r\n")) + QStringLiteral("# ")
                     + load->panel().id + QStringLiteral(": ") + load->panel().title + QStringLiteral("\r\n");
             result.output += SeriesExport::csv(series, load->panel().unit);
         } else {
-            panels.append(SeriesExport::json(load->panel(), series, model.time()->window()));
+            // The window the data was read for, which the model's may have slid past meanwhile.
+            panels.append(SeriesExport::json(load->panel(), series, load->lastFetch()->window));
         }
     }
     if (format == Format::json) {

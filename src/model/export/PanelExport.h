@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loading/ResourceLoads.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +26,9 @@ struct Result {
 // Starts the model, waits for the resource's project to be discovered, loads each panel of the
 // resource (or the one named) over the model's window and writes their series. CSV: one table
 // per panel, each after a "# <panel id>: <title>" line when there are several; JSON: an object
-// with the resource, the window and one entry per panel. Gives up after `limitMSecs`.
+// with the resource, the window and one entry per panel. Gives up waiting after `limit`.
 Result run(AppModel &model, const QString &resourceID, const std::optional<QString> &panelID, Format format,
-    int limitMSecs = 120'000);
+    std::chrono::milliseconds limit = ResourceLoads::settleLimit);
 
 } // namespace PanelExport
 } // namespace nbr

@@ -251,6 +251,19 @@ std::optional<Resource> ProjectsModel::resource(const QString &id) const
     return std::nullopt;
 }
 
+QString ProjectsModel::whyNotFound(const QString &id) const
+{
+    const QString project = id.section(u'/', 0, 0, QString::SectionSkipEmpty);
+    QString line = QStringLiteral("no resource ") + id;
+    if (m_discoveryErrors.contains(project))
+        line += QStringLiteral(": ") + m_discoveryErrors.value(project);
+    else if (m_discovering.contains(project))
+        line += QStringLiteral(": its project's discovery did not end in time");
+    else if (indexOfProject(project) < 0)
+        line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace)");
+    return line;
+}
+
 std::shared_ptr<MetricsSource> ProjectsModel::source(const QString &projectID)
 {
     const auto index = indexOfProject(projectID);

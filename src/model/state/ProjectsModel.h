@@ -67,6 +67,10 @@ public:
     void rediscover(const QString &projectID);
     void setReadBilling(ReadBilling billing, const QString &projectID);
     std::optional<Resource> resource(const QString &id) const;
+    // Why `id` names no resource, in one line for a report: "no resource <id>", then its
+    // project's discovery error, or that the discovery has not ended, or that the project was
+    // never added.
+    QString whyNotFound(const QString &id) const;
     // Every saved project not yet being discovered (at start).
     void discoverAll();
     // Projects whose last discovery failed long enough ago are looked for again.

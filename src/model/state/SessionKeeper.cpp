@@ -10,8 +10,7 @@
 
 namespace nbr {
 
-SessionKeeper::SessionKeeper(
-    QString path, bool writes, ProjectsModel *projects, TimeRangeModel *time, QObject *parent)
+SessionKeeper::SessionKeeper(QString path, bool writes, ProjectsModel *projects, TimeRangeModel *time, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_writes(writes)
@@ -26,8 +25,8 @@ SessionKeeper::SessionKeeper(
     // Changes come in bursts (a discovery's resources, then its end): one write for each burst.
     m_pending->setInterval(200);
     connect(m_pending, &QTimer::timeout, this, &SessionKeeper::save);
-    for (auto signal : {&ProjectsModel::resourcesChanged, &ProjectsModel::selectionChanged,
-             &ProjectsModel::workspaceChanged})
+    for (auto signal :
+        {&ProjectsModel::resourcesChanged, &ProjectsModel::selectionChanged, &ProjectsModel::workspaceChanged})
         connect(projects, signal, m_pending, qOverload<>(&QTimer::start));
     connect(time, &TimeRangeModel::presetChanged, m_pending, qOverload<>(&QTimer::start));
 }

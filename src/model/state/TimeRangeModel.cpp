@@ -68,8 +68,8 @@ void TimeRangeModel::toggleComparison()
         setComparison(Comparison::none);
         return;
     }
-    const auto last = m_settings ? fromRawValue<Comparison>(m_settings->value(lastComparisonKey).toString())
-                                 : std::nullopt;
+    const auto last
+        = m_settings ? fromRawValue<Comparison>(m_settings->value(lastComparisonKey).toString()) : std::nullopt;
     setComparison(last && *last != Comparison::none ? *last : Comparison::weekBefore);
 }
 
