@@ -230,7 +230,7 @@ private Q_SLOTS:
         QFETCH(QString, description);
         awaitTask(m_keychain->set(QStringLiteral("1//stored"), account));
         m_google->enqueue(answer);
-        m_auth->limits = {std::chrono::milliseconds(500), 256 * 1024};
+        m_auth->setLimits({std::chrono::milliseconds(500), 256 * 1024});
         QElapsedTimer took;
         took.start();
         try {

@@ -301,7 +301,7 @@ private Q_SLOTS:
 
         m_google->enqueue(FakeResponse::never());
         auto slow = source();
-        slow->setTimeout(std::chrono::milliseconds(300));
+        slow->setLimits({.deadline = std::chrono::milliseconds(300)});
         try {
             awaitTask(slow->getAll(m_google->url(), 5));
             QFAIL("no time-out");
@@ -327,7 +327,7 @@ private Q_SLOTS:
         const auto full = FakeResponse::json(pointsPage({{"2024-05-01T11:59:00Z", 300}}));
         m_google->enqueue(stall ? full.stallAfter(10) : full.cutAfter(10));
         auto slow = source();
-        slow->setTimeout(std::chrono::milliseconds(300));
+        slow->setLimits({.deadline = std::chrono::milliseconds(300)});
         try {
             awaitTask(slow->getAll(m_google->url(), 5));
             QFAIL("no error");

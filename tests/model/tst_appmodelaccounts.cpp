@@ -132,7 +132,7 @@ private Q_SLOTS:
         f->serveSignIn(account, consentError);
         f->followConsent = !consentError.isEmpty();
         auto env = f->environment();
-        f->auth->redirectTimeout = std::chrono::milliseconds(200);
+        f->auth->setRedirectTimeout(std::chrono::milliseconds(200));
         const auto model = loadedModel(env);
         model->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
         model->signIn();

@@ -52,7 +52,7 @@ public:
 
     // Google's answers get 60 s from sending and the usual cap on the body; tests shorten both.
     void setLimits(ReplyLimits limits) { m_limits = limits; }
-    void setTimeout(std::chrono::milliseconds timeout) { m_limits.deadline = timeout; }
+    const ReplyLimits &limits() const { return m_limits; }
 
 private:
     QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);
