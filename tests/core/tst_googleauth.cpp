@@ -124,7 +124,7 @@ private Q_SLOTS:
             PKCE(formOf(exchange).value("code_verifier")).challenge, consentQuery.queryItemValue("code_challenge"));
 
         // The refresh token is in the real secret store; the access token is cached.
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//refresh-a")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("1//refresh-a")));
         QCOMPARE(awaitTask(m_auth->accessToken(account, client)), QStringLiteral("ya29.first"));
         QCOMPARE(m_google->requests().size(), 2);
     }
@@ -165,7 +165,7 @@ private Q_SLOTS:
             // Nothing secret reaches the text the user sees.
             QVERIFY(!error.description().contains(client.secret));
         }
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::nullopt);
     }
 
     // Against Google's own rules: a strict consent page and token endpoint that know this client.
@@ -382,7 +382,7 @@ private Q_SLOTS:
                 {{"error", "invalid_grant"}, {"error_description", "Token has been expired or revoked."}}, 400);
         });
         QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::nullopt);
         try {
             awaitTask(m_auth->accessToken(account, client));
             QFAIL("no error");
@@ -401,7 +401,7 @@ private Q_SLOTS:
             return FakeResponse::json({{"error", "invalid_grant"}}, 400);
         });
         QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//new")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("1//new")));
     }
 
     void refusedClient()
@@ -419,14 +419,14 @@ private Q_SLOTS:
                 QStringLiteral("Google did not allow the sign-in: The OAuth client was not found."));
         }
         // Not a revoked grant: the refresh token stays for the next try.
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//r")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("1//r")));
     }
 
     void signOutForgets()
     {
         awaitTask(m_auth->signIn(client, browser()));
         awaitTask(m_auth->signOut(account));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::nullopt);
         QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
         // Never signed in: quietly nothing.
         awaitTask(m_auth->signOut(QStringLiteral("nobody@example.com")));
@@ -436,9 +436,9 @@ private Q_SLOTS:
     {
         awaitTask(m_keychain->set(QStringLiteral("one"), account));
         awaitTask(m_keychain->set(QStringLiteral("two"), account));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("two")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("two")));
         const Keychain other(m_keychain->service() + QStringLiteral(".other"));
-        QCOMPARE(awaitTask(other.get(account)), std::nullopt);
+        QCOMPARE(awaitTask(other.read(account)), std::nullopt);
     }
 };
 

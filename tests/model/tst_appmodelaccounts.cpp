@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(model->client().secret, QStringLiteral("bundled-secret"));
         // Loading writes nothing.
         QCOMPARE(f->settings()->value("oauthClientID"), storedID);
-        QCOMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::nullopt);
+        QCOMPARE(awaitTask(f->keychain.read(AppModel::clientSecretAccount)), std::nullopt);
     }
 
     void secretMovesIntoTheKeychain()
@@ -67,7 +67,7 @@ private Q_SLOTS:
         f->settings()->setValue("oauthClientSecret", "legacy-secret");
         const auto model = loadedModel(f->environment());
         QCOMPARE(model->client(), (OAuthClient{"typed.apps", "legacy-secret"}));
-        QCOMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("legacy-secret"));
+        QCOMPARE(awaitTask(f->keychain.read(AppModel::clientSecretAccount)), std::optional<QString>("legacy-secret"));
         QVERIFY(!f->settings()->contains("oauthClientSecret"));
     }
 
@@ -88,7 +88,7 @@ private Q_SLOTS:
         model->setClient({QStringLiteral("new.apps"), QStringLiteral("new-secret")});
         QCOMPARE(changed.size(), 1);
         QCOMPARE(f->settings()->value("oauthClientID").toString(), QStringLiteral("new.apps"));
-        QTRY_COMPARE(awaitTask(f->keychain.get(AppModel::clientSecretAccount)), std::optional<QString>("new-secret"));
+        QTRY_COMPARE(awaitTask(f->keychain.read(AppModel::clientSecretAccount)), std::optional<QString>("new-secret"));
         QVERIFY(!f->settings()->contains("oauthClientSecret"));
         // A reopened model reads the same client back.
         const auto again = loadedModel(f->environment());
@@ -158,7 +158,7 @@ private Q_SLOTS:
         model->signOut(account);
         QCOMPARE(model->accounts(), QStringList{"second@example.com"});
         QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{"second@example.com"});
-        QTRY_COMPARE(awaitTask(f->keychain.get(account)), std::nullopt);
+        QTRY_COMPARE(awaitTask(f->keychain.read(account)), std::nullopt);
         QCOMPARE(model->workspace().projects.constFirst().account, account); // projects stay
         model->discover(QStringLiteral("shop-prod"));
         QTRY_VERIFY(model->discovering().isEmpty());

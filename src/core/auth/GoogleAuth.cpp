@@ -271,8 +271,9 @@ QCoro::Task<QString> GoogleAuth::refresh(QString account, OAuthClient client)
         co_return token.toString();
     }
     if (stringMember(answer.json, "error") == u"invalid_grant") {
-        // Google revoked this grant. Forget it, unless a newer sign-in already stored another one.
-        const std::optional<QString> stored = co_await m_keychain.get(account);
+        // Google revoked this grant. Forget it, unless a newer sign-in already stored another one;
+        // a store that cannot say which one it holds is reported rather than guessed at.
+        const std::optional<QString> stored = co_await m_keychain.read(account);
         if (stored == refreshToken) {
             co_await m_keychain.remove(account);
             m_cache.remove(account);

@@ -49,16 +49,6 @@ QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
     throw KeychainError(int(job->error()), job->errorString(), KeychainError::Action::read);
 }
 
-QCoro::Task<std::optional<QString>> Keychain::get(QString account) const
-{
-    try {
-        co_return co_await read(account);
-    } catch (const KeychainError &error) {
-        qCWarning(lcAuth).noquote() << "Could not read from the system keychain:" << error.description();
-    }
-    co_return std::nullopt;
-}
-
 QCoro::Task<void> Keychain::set(QString value, QString account) const
 {
     auto job = std::make_unique<QKeychain::WritePasswordJob>(m_service);
