@@ -197,7 +197,7 @@ bool AddProjectSheet::showsProjectForm() const
 
 bool AddProjectSheet::projectIDIsValid() const
 {
-    return ProjectID::isValid(m_projectID->text().trimmed().toLower());
+    return ProjectID::isValid(ProjectID::normalised(m_projectID->text()));
 }
 
 void AddProjectSheet::accountsChanged()

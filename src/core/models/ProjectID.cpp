@@ -13,4 +13,9 @@ bool isValid(const QString &text)
     return match.hasMatch() && match.capturedLength() == text.size();
 }
 
+QString normalised(const QString &text)
+{
+    return text.trimmed().toLower();
+}
+
 } // namespace nbr::ProjectID

@@ -8,7 +8,7 @@ namespace nbr {
 
 void AppModel::addProject(const QString &text, const std::optional<QString> &account)
 {
-    const QString id = text.trimmed().toLower();
+    const QString id = ProjectID::normalised(text);
     if (!ProjectID::isValid(id) || indexOfProject(id) >= 0)
         return;
     changeWorkspace([&](Workspace &workspace) { workspace.projects.append(ProjectEntry(id, account)); });
