@@ -178,7 +178,7 @@ void MainWindow::setStateStore(QSettings *store)
     }
 }
 
-void MainWindow::saveState() const
+void MainWindow::rememberPlacement() const
 {
     if (!m_stateStore)
         return;
@@ -189,7 +189,7 @@ void MainWindow::saveState() const
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    saveState();
+    rememberPlacement();
     QMainWindow::closeEvent(event);
 }
 
