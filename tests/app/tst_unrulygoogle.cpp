@@ -4,9 +4,9 @@
 #include "AppHome.h"
 #include "AppLaunch.h"
 #include "FakeGoogle.h"
-#include "models/SessionCache.h"
-#include "models/WorkspaceStore.h"
 #include "net/Rfc3339.h"
+#include "storage/SessionCache.h"
+#include "storage/WorkspaceStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,7 +174,8 @@ class TestUnrulyGoogle : public QObject
         kept.projects.insert(QStringLiteral("shop-prod"),
             {account,
                 {Resource(ResourceKind::cloudSQL, QStringLiteral("shop-prod"), QStringLiteral("orders-db"),
-                    QStringLiteral("shop-prod:orders-db"), {{QStringLiteral("engine"), QStringLiteral("postgresql")}})}});
+                    QStringLiteral("shop-prod:orders-db"),
+                    {{QStringLiteral("engine"), QStringLiteral("postgresql")}})}});
         kept.selection = database;
         kept.save(m_home->path(QStringLiteral("cache/Nimbrel/session.json")));
     }
@@ -236,8 +237,8 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         QVERIFY(QTest::qWaitFor([&] { return !cardReads().isEmpty(); }, 20'000));
-        QVERIFY2(QTest::qWaitFor([&] { return loaded() > 0 && loaded() >= cardReads().size(); }, 80'000),
-            said.constData());
+        QVERIFY2(
+            QTest::qWaitFor([&] { return loaded() > 0 && loaded() >= cardReads().size(); }, 80'000), said.constData());
         QVERIFY2(waited.elapsed() > 35'000, "the answers came before the slide");
 
         QSet<QString> metrics;
@@ -257,8 +258,8 @@ private Q_SLOTS:
         answerCardReads([](FakeResponse answer) { return answer.trickling(1s); });
         QElapsedTimer took;
         took.start();
-        const auto run = launcher().run(
-            {QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")), QStringLiteral("--select"), database},
+        const auto run = launcher().run({QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")),
+                                            QStringLiteral("--select"), database},
             secrets(), true, {}, 110'000);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(took.elapsed() >= 60'000 && took.elapsed() < 80'000, qPrintable(QString::number(took.elapsed())));
@@ -266,10 +267,9 @@ private Q_SLOTS:
         QVERIFY2(!run.err.contains("still loading"), run.err.constData());
         // Each card says so once, and it asked once.
         const auto said = QString::fromUtf8(run.err).split(u'\n');
-        QCOMPARE(cardReads().size(),
-            std::count_if(said.cbegin(), said.cend(), [](const QString &line) {
-                return line.startsWith(u"nimbrel: ") && line.endsWith(u": Google did not answer in time.");
-            }));
+        QCOMPARE(cardReads().size(), std::count_if(said.cbegin(), said.cend(), [](const QString &line) {
+            return line.startsWith(u"nimbrel: ") && line.endsWith(u": Google did not answer in time.");
+        }));
     }
 
     // A body without end, sent as fast as the app takes it, from another process, while every core
@@ -298,8 +298,8 @@ private Q_SLOTS:
         const Measured app(m_home->path(QStringLiteral("app.rss")));
         QStringList arguments{QStringLiteral("--verbose")};
         if (!window)
-            arguments += {QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")), QStringLiteral("--select"),
-                database};
+            arguments += {QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")),
+                QStringLiteral("--select"), database};
         auto process = launch.start(arguments, secrets(), true, app.wrapper());
         auto stopApp = qScopeGuard([&] { AppLaunch::kill(*process); });
         if (window) {
@@ -336,8 +336,8 @@ private Q_SLOTS:
         answerCardReads([](FakeResponse answer) { return answer; });
         // Google is far away: the token answer takes long enough for every caller to be waiting.
         m_google->setLatency(150ms);
-        const auto run = launcher().run(
-            {QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")), QStringLiteral("--select"), database},
+        const auto run = launcher().run({QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")),
+                                            QStringLiteral("--select"), database},
             secrets());
         QVERIFY2(run.exitCode == 0, run.err.constData());
         qsizetype tokens = 0;

@@ -1,5 +1,5 @@
-#include "models/ProjectEntry.h"
-#include "models/ProjectID.h"
+#include "values/ProjectEntry.h"
+#include "values/ProjectID.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Project IDs typed by the user: the pattern check agrees with a hand-written reading of the
 // rule, on the text as typed and as the app normalises it.
 #include "FuzzCheck.h"
-#include "models/ProjectID.h"
+#include "values/ProjectID.h"
 
 namespace {
 bool lowerOrDigit(QChar c)

@@ -1,7 +1,7 @@
 #include "views/AddProjectSheet.h"
 
-#include "models/ProjectID.h"
 #include "state/AppModel.h"
+#include "values/ProjectID.h"
 #include "views/Theme.h"
 
 #include <QComboBox>

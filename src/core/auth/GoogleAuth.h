@@ -3,10 +3,10 @@
 #include "auth/Keychain.h"
 #include "auth/OAuthClient.h"
 #include "auth/PKCE.h"
-#include "models/Clock.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "sources/Cancellation.h"
+#include "values/Clock.h"
 
 #include <QDateTime>
 #include <QHash>

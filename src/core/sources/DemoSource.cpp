@@ -1,6 +1,6 @@
 #include "sources/DemoSource.h"
 
-#include "models/Instant.h"
+#include "values/Instant.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,13 +1,13 @@
 #include "sources/GoogleMonitoringSource.h"
 
 #include "Logging.h"
-#include "models/TextOrder.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "net/NetworkError.h"
 #include "sources/MonitoringError.h"
 #include "sources/MonitoringRequests.h"
 #include "sources/TimeSeriesDecoding.h"
+#include "values/TextOrder.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/Clock.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "sources/MetricsSource.h"
+#include "values/Clock.h"
 
 #include <QJsonObject>
 #include <QPointer>

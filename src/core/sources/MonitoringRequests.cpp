@@ -1,7 +1,7 @@
 #include "sources/MonitoringRequests.h"
 
-#include "models/RawValue.h"
 #include "net/Rfc3339.h"
+#include "values/RawValue.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/TimeWindow.h"
 #include "templates/QueryModel.h"
+#include "values/TimeWindow.h"
 
 #include <QByteArray>
 #include <QString>

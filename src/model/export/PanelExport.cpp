@@ -1,9 +1,9 @@
 #include "export/PanelExport.h"
 
 #include "loading/PanelLoad.h"
-#include "models/SeriesExport.h"
 #include "state/AppModel.h"
 #include "templates/Templates.h"
+#include "values/SeriesExport.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "loading/PanelLoad.h"
 
 #include "ModelLogging.h"
-#include "models/Error.h"
 #include "state/AppModel.h"
+#include "values/Error.h"
 
 #include <QElapsedTimer>
 

@@ -2,8 +2,8 @@
 
 #include "BuildConfig.h"
 #include "Logging.h"
-#include "models/SessionCache.h"
-#include "models/WorkspaceStore.h"
+#include "storage/SessionCache.h"
+#include "storage/WorkspaceStore.h"
 
 #include <QFileInfo>
 #include <QTimer>

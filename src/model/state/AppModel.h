@@ -2,11 +2,11 @@
 
 #include "auth/GoogleAuth.h"
 #include "auth/OAuthClient.h"
-#include "models/Comparison.h"
-#include "models/WindowPreset.h"
-#include "models/Workspace.h"
 #include "sources/DemoSource.h"
 #include "sources/MetricsSource.h"
+#include "values/Comparison.h"
+#include "values/WindowPreset.h"
+#include "values/Workspace.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "Logging.h"
 #include "ModelLogging.h"
-#include "models/ProjectID.h"
+#include "values/ProjectID.h"
 
 namespace nbr {
 

@@ -1,7 +1,7 @@
 #include "state/AppModel.h"
 
 #include "ModelLogging.h"
-#include "models/SessionCache.h"
+#include "storage/SessionCache.h"
 
 #include <QTimer>
 
