@@ -7,10 +7,12 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
+#include <qt6keychain/keychain.h>
 
 using namespace nbr;
 using nbr::test::awaitTask;
@@ -21,6 +23,19 @@ using nbr::test::RecordedRequest;
 namespace {
 const OAuthClient client{QStringLiteral("client-1.apps"), QStringLiteral("shh-secret")};
 const QString account = QStringLiteral("ops@example.com");
+
+// Writes bytes as they are, past Keychain::set, which only ever stores UTF-8 text.
+void storeBytes(const QString &service, const QString &key, const QByteArray &bytes)
+{
+    QKeychain::WritePasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setKey(key);
+    job.setBinaryData(bytes);
+    QSignalSpy finished(&job, &QKeychain::Job::finished);
+    job.start();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(job.error(), QKeychain::NoError);
+}
 
 QString idTokenFor(const QString &email)
 {
@@ -439,6 +454,24 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("two")));
         const Keychain other(m_keychain->service() + QStringLiteral(".other"));
         QCOMPARE(awaitTask(other.read(account)), std::nullopt);
+    }
+
+    // An item that holds no text is a fault to report, not an account that never signed in: the
+    // refresh stops there and Google is not asked.
+    void keychainItemThatIsNotText()
+    {
+        storeBytes(m_keychain->service(), account, QByteArray("\xff\xfe\xfd", 3));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY_THROWS_EXCEPTION(KeychainError, awaitTask(m_keychain->read(account)));
+        try {
+            awaitTask(m_auth->accessToken(account, client));
+            QFAIL("no error");
+        } catch (const KeychainError &error) {
+            QVERIFY2(error.description().startsWith(QStringLiteral("The system keychain could not read the secret")),
+                qPrintable(error.description()));
+        }
+        QVERIFY(m_google->requests().isEmpty());
     }
 };
 

@@ -39,9 +39,11 @@ QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
         const QByteArray data = job->binaryData();
         QStringDecoder decoder(QStringDecoder::Utf8);
         QString text = decoder(data);
-        // Data that is not UTF-8 is no secret of ours.
+        // Data that is not UTF-8 was not written by us: someone else's item, or a damaged one.
+        // Reading it as "never stored" would send the user to sign in again without saying why.
         if (decoder.hasError())
-            co_return std::nullopt;
+            throw KeychainError(
+                int(QKeychain::OtherError), QStringLiteral("the stored item is not text"), KeychainError::Action::read);
         co_return text;
     }
     if (job->error() == QKeychain::EntryNotFound)

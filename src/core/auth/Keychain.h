@@ -34,8 +34,8 @@ public:
 
     QString service() const { return m_service; }
 
-    // Nothing when there is no item (or its data is not UTF-8 text); throws KeychainError when the
-    // store cannot be read, so a caller can tell "never stored" from "the Secret Service is not
+    // Nothing when there is no item; throws KeychainError when the store cannot be read or the item
+    // holds no UTF-8 text, so a caller can tell "never stored" from "the Secret Service is not
     // answering".
     QCoro::Task<std::optional<QString>> read(QString account) const;
     // Adds or replaces the item. Throws KeychainError.
