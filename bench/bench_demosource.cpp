@@ -1,8 +1,8 @@
 // How fast the demo source invents data: every panel of every demo resource over the 30-day
 // window (what a user clicking through the whole demo project asks for).
-#include "models/WindowPreset.h"
 #include "sources/DemoSource.h"
 #include "templates/Templates.h"
+#include "values/WindowPreset.h"
 
 #include <benchmark/benchmark.h>
 

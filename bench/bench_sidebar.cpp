@@ -10,9 +10,9 @@
 //   - a sidebar opened over a model that already holds everything (the session kept from the
 //     last launch);
 // and the resident memory after 50 repeated arrivals of one project's discovery.
-#include "models/ResourceKind.h"
 #include "sources/MetricsSource.h"
 #include "state/AppModel.h"
+#include "values/ResourceKind.h"
 #include "views/SidebarView.h"
 
 #include <QApplication>

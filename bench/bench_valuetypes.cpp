@@ -1,6 +1,6 @@
 // Formatting runs for every card value and every axis label on each repaint.
-#include "models/MetricUnit.h"
-#include "models/TimeWindow.h"
+#include "values/MetricUnit.h"
+#include "values/TimeWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "CommandLine.h"
 
-#include "models/ResourceKind.h"
 #include "state/AppModel.h"
+#include "values/ResourceKind.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/Comparison.h"
-#include "models/TimeWindow.h"
-#include "models/WindowPreset.h"
+#include "values/Comparison.h"
+#include "values/TimeWindow.h"
+#include "values/WindowPreset.h"
 
 #include <QSize>
 #include <QString>

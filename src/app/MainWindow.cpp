@@ -180,7 +180,7 @@ void MainWindow::setStateStore(QSettings *store)
     }
 }
 
-void MainWindow::saveState() const
+void MainWindow::rememberPlacement() const
 {
     if (!m_stateStore)
         return;
@@ -191,7 +191,7 @@ void MainWindow::saveState() const
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    saveState();
+    rememberPlacement();
     QMainWindow::closeEvent(event);
 }
 

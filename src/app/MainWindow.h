@@ -25,7 +25,7 @@ public:
     // Where the window keeps its place between runs (geometry, maximised state, sidebar width):
     // restored at once, saved when the window closes.
     void setStateStore(QSettings *store);
-    void saveState() const;
+    void rememberPlacement() const;
     QAction *refreshAction() const { return m_refresh; }
 
 protected:

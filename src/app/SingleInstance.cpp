@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "AppLogging.h"
+
 #include <QDir>
 #include <QLocalSocket>
 
@@ -48,7 +50,10 @@ SingleInstance::Claim SingleInstance::claim()
         // A socket file left by a killed instance would stop the listen.
         QLocalServer::removeServer(m_socketPath);
         m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        m_server.listen(m_socketPath);
+        // Without the socket this instance still runs; a later launch just cannot hand over to it.
+        if (!m_server.listen(m_socketPath))
+            qCWarning(lcApp).noquote() << "cannot listen for later launches at" << m_socketPath << ':'
+                                       << m_server.errorString();
         return Claim::first;
     }
     QLocalSocket running;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/WindowPreset.h"
+#include "values/WindowPreset.h"
 
 #include <QSize>
 #include <QString>

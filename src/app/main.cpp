@@ -1,3 +1,4 @@
+#include "AppLogging.h"
 #include "BuildConfig.h"
 #include "CommandLine.h"
 #include "MainWindow.h"
@@ -86,7 +87,7 @@ int main(int argc, char *argv[])
     case nbr::SingleInstance::Claim::handedOver:
         return 0;
     case nbr::SingleInstance::Claim::alone:
-        std::fprintf(stderr, "nimbrel: another Nimbrel holds the lock but does not answer; starting anyway\n");
+        qCWarning(lcApp) << "another Nimbrel holds the lock but does not answer; starting anyway";
         break;
     case nbr::SingleInstance::Claim::first:
         break;
@@ -105,7 +106,7 @@ int main(int argc, char *argv[])
             window->showNormal();
         window->raise();
         window->activateWindow();
-        std::fprintf(stderr, "nimbrel: another launch brought this window forward\n");
+        qCInfo(lcApp) << "another launch brought this window forward";
     });
     if (updater.automaticChecks() && !updater.feedURL().isEmpty())
         nbr::checkForUpdatesInteractively(&updater, window, true);

@@ -1,6 +1,6 @@
 // The chart as drawn and as it takes the pointer: its arithmetic is tested without a widget in
 // the model's tests.
-#include "models/WindowPreset.h"
+#include "values/WindowPreset.h"
 #include "views/MetricChart.h"
 #include "views/Theme.h"
 

@@ -5,7 +5,7 @@
 #include "AppHome.h"
 #include "AppLaunch.h"
 #include "FakeGoogle.h"
-#include "models/SessionCache.h"
+#include "storage/SessionCache.h"
 
 #include <QImage>
 #include <QProcess>

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(model->accounts()->client().id, QStringLiteral("123.apps"));
         settings.show();
         // The secret lives in the keychain, never in the settings file, and comes back on reopening.
-        QTRY_COMPARE(awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::optional<QString>("s3cret"));
+        QTRY_COMPARE(awaitTask(f->keychain.read(AccountsModel::clientSecretAccount)), std::optional<QString>("s3cret"));
         QVERIFY(!f->folder.read(QStringLiteral("settings.ini")).contains("s3cret"));
         auto reopened = f->makeModel();
         QSignalSpy loaded(reopened->accounts(), &AccountsModel::clientLoaded);

@@ -4,9 +4,9 @@
 #include "AppHome.h"
 #include "AppLaunch.h"
 #include "FakeGoogle.h"
-#include "models/SessionCache.h"
-#include "models/WorkspaceStore.h"
 #include "net/Rfc3339.h"
+#include "storage/SessionCache.h"
+#include "storage/WorkspaceStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>

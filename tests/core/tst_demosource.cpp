@@ -1,8 +1,8 @@
 #include "AwaitTask.h"
-#include "models/Error.h"
-#include "models/WindowPreset.h"
 #include "sources/DemoSource.h"
 #include "templates/Templates.h"
+#include "values/Error.h"
+#include "values/WindowPreset.h"
 
 #include <QTest>
 #include <QTimer>

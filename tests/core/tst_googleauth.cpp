@@ -7,10 +7,12 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
+#include <qt6keychain/keychain.h>
 
 using namespace nbr;
 using nbr::test::awaitTask;
@@ -21,6 +23,19 @@ using nbr::test::RecordedRequest;
 namespace {
 const OAuthClient client{QStringLiteral("client-1.apps"), QStringLiteral("shh-secret")};
 const QString account = QStringLiteral("ops@example.com");
+
+// Writes bytes as they are, past Keychain::set, which only ever stores UTF-8 text.
+void storeBytes(const QString &service, const QString &key, const QByteArray &bytes)
+{
+    QKeychain::WritePasswordJob job(service);
+    job.setAutoDelete(false);
+    job.setKey(key);
+    job.setBinaryData(bytes);
+    QSignalSpy finished(&job, &QKeychain::Job::finished);
+    job.start();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(job.error(), QKeychain::NoError);
+}
 
 QString idTokenFor(const QString &email)
 {
@@ -124,7 +139,7 @@ private Q_SLOTS:
             PKCE(formOf(exchange).value("code_verifier")).challenge, consentQuery.queryItemValue("code_challenge"));
 
         // The refresh token is in the real secret store; the access token is cached.
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//refresh-a")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("1//refresh-a")));
         QCOMPARE(awaitTask(m_auth->accessToken(account, client)), QStringLiteral("ya29.first"));
         QCOMPARE(m_google->requests().size(), 2);
     }
@@ -165,7 +180,7 @@ private Q_SLOTS:
             // Nothing secret reaches the text the user sees.
             QVERIFY(!error.description().contains(client.secret));
         }
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::nullopt);
     }
 
     // Against Google's own rules: a strict consent page and token endpoint that know this client.
@@ -230,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, description);
         awaitTask(m_keychain->set(QStringLiteral("1//stored"), account));
         m_google->enqueue(answer);
-        m_auth->limits = {std::chrono::milliseconds(500), 256 * 1024};
+        m_auth->setLimits({std::chrono::milliseconds(500), 256 * 1024});
         QElapsedTimer took;
         took.start();
         try {
@@ -382,7 +397,7 @@ private Q_SLOTS:
                 {{"error", "invalid_grant"}, {"error_description", "Token has been expired or revoked."}}, 400);
         });
         QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::nullopt);
         try {
             awaitTask(m_auth->accessToken(account, client));
             QFAIL("no error");
@@ -401,7 +416,7 @@ private Q_SLOTS:
             return FakeResponse::json({{"error", "invalid_grant"}}, 400);
         });
         QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//new")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("1//new")));
     }
 
     void refusedClient()
@@ -419,14 +434,14 @@ private Q_SLOTS:
                 QStringLiteral("Google did not allow the sign-in: The OAuth client was not found."));
         }
         // Not a revoked grant: the refresh token stays for the next try.
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("1//r")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("1//r")));
     }
 
     void signOutForgets()
     {
         awaitTask(m_auth->signIn(client, browser()));
         awaitTask(m_auth->signOut(account));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::nullopt);
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::nullopt);
         QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(m_auth->accessToken(account, client)));
         // Never signed in: quietly nothing.
         awaitTask(m_auth->signOut(QStringLiteral("nobody@example.com")));
@@ -436,9 +451,27 @@ private Q_SLOTS:
     {
         awaitTask(m_keychain->set(QStringLiteral("one"), account));
         awaitTask(m_keychain->set(QStringLiteral("two"), account));
-        QCOMPARE(awaitTask(m_keychain->get(account)), std::optional<QString>(QStringLiteral("two")));
+        QCOMPARE(awaitTask(m_keychain->read(account)), std::optional<QString>(QStringLiteral("two")));
         const Keychain other(m_keychain->service() + QStringLiteral(".other"));
-        QCOMPARE(awaitTask(other.get(account)), std::nullopt);
+        QCOMPARE(awaitTask(other.read(account)), std::nullopt);
+    }
+
+    // An item that holds no text is a fault to report, not an account that never signed in: the
+    // refresh stops there and Google is not asked.
+    void keychainItemThatIsNotText()
+    {
+        storeBytes(m_keychain->service(), account, QByteArray("\xff\xfe\xfd", 3));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY_THROWS_EXCEPTION(KeychainError, awaitTask(m_keychain->read(account)));
+        try {
+            awaitTask(m_auth->accessToken(account, client));
+            QFAIL("no error");
+        } catch (const KeychainError &error) {
+            QVERIFY2(error.description().startsWith(QStringLiteral("The system keychain could not read the secret")),
+                qPrintable(error.description()));
+        }
+        QVERIFY(m_google->requests().isEmpty());
     }
 };
 

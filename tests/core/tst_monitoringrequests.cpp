@@ -5,6 +5,7 @@
 #include "net/NetworkError.h"
 #include "sources/GoogleMonitoringSource.h"
 #include "sources/MonitoringError.h"
+#include "sources/MonitoringRequests.h"
 #include "templates/Templates.h"
 
 #include <QElapsedTimer>
@@ -74,8 +75,8 @@ private Q_SLOTS:
     {
         auto query = requestCount();
         query.groupBy = QStringLiteral("metric.labels.response_code_class");
-        const auto url = GoogleMonitoringSource::listURL(QStringLiteral("shop-prod"), query, QStringLiteral("checkout"),
-            std::nullopt, hour, 60, false, m_google->url());
+        const auto url = MonitoringRequests::panelSeries(
+            m_google->url(), QStringLiteral("shop-prod"), query, QStringLiteral("checkout"), hour, 60);
         QCOMPARE(url.path(QUrl::FullyEncoded), QStringLiteral("/v3/projects/shop-prod/timeSeries"));
         QCOMPARE(url.query(QUrl::FullyEncoded),
             QStringLiteral("filter=metric.type%20%3D%20%22run.googleapis.com/request_count%22%20AND%20"
@@ -110,8 +111,14 @@ private Q_SLOTS:
         query.groupBy = QStringLiteral("metric.labels.x"); // never sent without a reducer
         if (!withReducer)
             query.reducer.reset();
-        const auto url = GoogleMonitoringSource::listURL(QStringLiteral("shop-prod"), query, QStringLiteral("c"),
-            std::nullopt, hour, withAlignment ? std::optional(300) : std::nullopt, headersOnly, m_google->url());
+        // A probe is the one request without alignment, and it asks for headers only.
+        QUrl url;
+        if (withAlignment)
+            url = MonitoringRequests::panelSeries(
+                m_google->url(), QStringLiteral("shop-prod"), query, QStringLiteral("c"), hour, 300);
+        else
+            url = MonitoringRequests::probe(m_google->url(), QStringLiteral("shop-prod"),
+                MonitoringRequests::filter(query, QStringLiteral("c")), hour);
         QByteArrayList sent;
         for (const auto &item : url.query(QUrl::FullyEncoded).toLatin1().split('&'))
             sent.append(item.left(item.indexOf('=')));
@@ -148,7 +155,7 @@ private Q_SLOTS:
         if (prefix)
             query.match = ResourceMatch::instanceNamePrefix();
         query.extraFilter = QStringLiteral(R"(metric.labels.response_code_class = "5xx")");
-        QCOMPARE(GoogleMonitoringSource::filter(query, matchValue),
+        QCOMPARE(MonitoringRequests::filter(query, matchValue),
             QStringLiteral(
                 R"(metric.type = "run.googleapis.com/request_count" AND resource.type = "cloud_run_revision" AND )")
                 + clause + QStringLiteral(R"( AND metric.labels.response_code_class = "5xx")"));
@@ -160,16 +167,16 @@ private Q_SLOTS:
         m_google->enqueue(FakeResponse::json({}));
         auto query = requestCount();
         query.extraFilter = QStringLiteral("metric.labels.code = \"a+b&c=d#e\"");
-        const auto url = GoogleMonitoringSource::listURL(QStringLiteral("example.com:my project"), query,
-            QStringLiteral("check out"), std::nullopt, hour, 60, false, m_google->url());
-        awaitTask(source()->getAll(GoogleMonitoringSource::pageURL(url, QStringLiteral("p+q/r")), 5));
+        const auto url = MonitoringRequests::panelSeries(
+            m_google->url(), QStringLiteral("example.com:my project"), query, QStringLiteral("check out"), hour, 60);
+        awaitTask(source()->getAll(MonitoringRequests::pageURL(url, QStringLiteral("p+q/r")), 5));
         QCOMPARE(m_google->requests().size(), 1);
         const auto &request = m_google->requests().constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
         QCOMPARE(request.path, QByteArray("/v3/projects/example.com%3Amy%20project/timeSeries"));
         QVERIFY(!request.query.contains('+'));
         QVERIFY(request.query.contains("%2B"));
-        QCOMPARE(request.queryValue("filter"), GoogleMonitoringSource::filter(query, QStringLiteral("check out")));
+        QCOMPARE(request.queryValue("filter"), MonitoringRequests::filter(query, QStringLiteral("check out")));
         QCOMPARE(request.queryValue("pageToken"), QStringLiteral("p+q/r"));
         QVERIFY(request.query.endsWith("&pageToken=p%2Bq%2Fr"));
         QCOMPARE(request.queryNames().size(), 8);
@@ -178,11 +185,11 @@ private Q_SLOTS:
     void pageURL()
     {
         const QUrl url(QStringLiteral("https://monitoring.example/v3/projects/p/timeSeries?view=FULL"));
-        QCOMPARE(GoogleMonitoringSource::pageURL(url, std::nullopt), url);
-        QCOMPARE(GoogleMonitoringSource::pageURL(url, QStringLiteral("a b")).toString(QUrl::FullyEncoded),
+        QCOMPARE(MonitoringRequests::pageURL(url, std::nullopt), url);
+        QCOMPARE(MonitoringRequests::pageURL(url, QStringLiteral("a b")).toString(QUrl::FullyEncoded),
             QStringLiteral("https://monitoring.example/v3/projects/p/timeSeries?view=FULL&pageToken=a%20b"));
         const QUrl bare(QStringLiteral("https://monitoring.example/x"));
-        QCOMPARE(GoogleMonitoringSource::pageURL(bare, QStringLiteral("t")).toString(QUrl::FullyEncoded),
+        QCOMPARE(MonitoringRequests::pageURL(bare, QStringLiteral("t")).toString(QUrl::FullyEncoded),
             QStringLiteral("https://monitoring.example/x?pageToken=t"));
     }
 
@@ -294,7 +301,7 @@ private Q_SLOTS:
 
         m_google->enqueue(FakeResponse::never());
         auto slow = source();
-        slow->setTimeout(std::chrono::milliseconds(300));
+        slow->setLimits({.deadline = std::chrono::milliseconds(300)});
         try {
             awaitTask(slow->getAll(m_google->url(), 5));
             QFAIL("no time-out");
@@ -320,7 +327,7 @@ private Q_SLOTS:
         const auto full = FakeResponse::json(pointsPage({{"2024-05-01T11:59:00Z", 300}}));
         m_google->enqueue(stall ? full.stallAfter(10) : full.cutAfter(10));
         auto slow = source();
-        slow->setTimeout(std::chrono::milliseconds(300));
+        slow->setLimits({.deadline = std::chrono::milliseconds(300)});
         try {
             awaitTask(slow->getAll(m_google->url(), 5));
             QFAIL("no error");
@@ -403,7 +410,7 @@ private Q_SLOTS:
         const ListRequest request{QStringLiteral("services/check out/serviceLevelObjectives"),
             {{QStringLiteral("filter"), QStringLiteral("state=\"OPEN\" AND a+b")}, {QStringLiteral("pageSize"), "10"}},
             2};
-        const auto url = GoogleMonitoringSource::listURL(QStringLiteral("org:shop"), request, m_google->url());
+        const auto url = MonitoringRequests::list(m_google->url(), QStringLiteral("org:shop"), request);
         QCOMPARE(url.path(QUrl::FullyEncoded),
             QStringLiteral("/v3/projects/org%3Ashop/services/check%20out/serviceLevelObjectives"));
         QCOMPARE(url.query(QUrl::FullyEncoded), QStringLiteral("filter=state%3D%22OPEN%22%20AND%20a%2Bb&pageSize=10"));

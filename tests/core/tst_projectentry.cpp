@@ -1,5 +1,5 @@
-#include "models/ProjectEntry.h"
-#include "models/ProjectID.h"
+#include "values/ProjectEntry.h"
+#include "values/ProjectID.h"
 
 #include <QTest>
 
@@ -82,6 +82,37 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QCOMPARE(ProjectID::isValid(text), valid);
+    }
+
+    // What the sheet checks and what the model stores are the same text.
+    void normalisedProjectIDs_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("blanks, capitals and a line break") << "  My-Project-123\n"
+                                                           << "my-project-123" << true;
+        QTest::newRow("tab and carriage return") << "\tshop-prod\r\n"
+                                                 << "shop-prod" << true;
+        QTest::newRow("no-break spaces from a web page") << "\u00a0shop-prod\u00a0"
+                                                         << "shop-prod" << true;
+        QTest::newRow("domain scoped in capitals") << "Example.COM:My-Project"
+                                                   << "example.com:my-project" << true;
+        QTest::newRow("blank inside stays") << " my project "
+                                            << "my project" << false;
+        QTest::newRow("only blanks") << " \n "
+                                     << "" << false;
+        QTest::newRow("too short after trimming") << "  ABC12  "
+                                                  << "abc12" << false;
+    }
+
+    void normalisedProjectIDs()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, valid);
+        QCOMPARE(ProjectID::normalised(typed), stored);
+        QCOMPARE(ProjectID::isValid(ProjectID::normalised(typed)), valid);
     }
 };
 

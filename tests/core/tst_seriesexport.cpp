@@ -1,5 +1,5 @@
-#include "models/SeriesExport.h"
 #include "templates/QueryModel.h"
+#include "values/SeriesExport.h"
 
 #include <QJsonArray>
 #include <QTest>

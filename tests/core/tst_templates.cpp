@@ -1,5 +1,5 @@
-#include "models/Error.h"
 #include "templates/Templates.h"
+#include "values/Error.h"
 
 #include <QJsonDocument>
 #include <QSet>

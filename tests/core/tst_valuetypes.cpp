@@ -1,12 +1,12 @@
-#include "models/ConsoleLink.h"
-#include "models/Error.h"
-#include "models/MetricUnit.h"
-#include "models/Resource.h"
-#include "models/Series.h"
-#include "models/TimeWindow.h"
-#include "models/WindowPreset.h"
+#include "values/ConsoleLink.h"
+#include "values/Error.h"
+#include "values/MetricUnit.h"
+#include "values/Resource.h"
+#include "values/Series.h"
+#include "values/TimeWindow.h"
+#include "values/WindowPreset.h"
 
-#include "models/TextOrder.h"
+#include "values/TextOrder.h"
 #include <QJsonDocument>
 
 #include <QTest>

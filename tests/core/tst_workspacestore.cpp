@@ -1,6 +1,6 @@
 #include "TempFolder.h"
-#include "models/Error.h"
-#include "models/WorkspaceStore.h"
+#include "storage/WorkspaceStore.h"
+#include "values/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // A Cloud Monitoring page, as Google (or anything in between) may send it.
 #include "FuzzCheck.h"
-#include "models/TextOrder.h"
 #include "sources/TimeSeriesDecoding.h"
+#include "values/TextOrder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

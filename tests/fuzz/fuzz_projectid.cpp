@@ -1,7 +1,7 @@
 // Project IDs typed by the user: the pattern check agrees with a hand-written reading of the
 // rule, on the text as typed and as the app normalises it.
 #include "FuzzCheck.h"
-#include "models/ProjectID.h"
+#include "values/ProjectID.h"
 
 namespace {
 bool lowerOrDigit(QChar c)
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(nbr::fuzz::bytes(data, size));
     FUZZ_CHECK(nbr::ProjectID::isValid(text) == reference(text));
-    const QString normalised = text.trimmed().toLower();
+    const QString normalised = nbr::ProjectID::normalised(text);
     FUZZ_CHECK(nbr::ProjectID::isValid(normalised) == reference(normalised));
     return 0;
 }

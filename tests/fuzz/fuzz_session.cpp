@@ -1,7 +1,7 @@
 // The kept session in the cache folder: any bytes decode (perhaps to nothing), and what decodes
 // survives an encode and a second decode unchanged.
 #include "FuzzCheck.h"
-#include "models/SessionCache.h"
+#include "storage/SessionCache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

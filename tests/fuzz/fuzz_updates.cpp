@@ -1,8 +1,8 @@
 // The update feed and version order: the newest item does not depend on the feed's order, and
 // the comparison is a total order on any three versions.
 #include "FuzzCheck.h"
-#include "models/Error.h"
 #include "updates/Updater.h"
+#include "values/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

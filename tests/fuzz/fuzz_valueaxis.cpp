@@ -2,7 +2,7 @@
 // rising marks from zero, computed in bounded time.
 #include "FuzzCheck.h"
 #include "chart/ChartMath.h"
-#include "models/MetricUnit.h"
+#include "values/MetricUnit.h"
 
 #include <QSet>
 

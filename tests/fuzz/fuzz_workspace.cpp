@@ -1,8 +1,8 @@
 // The workspace file: any file either loads or is set aside, and what loads survives a save and
 // a second load unchanged.
 #include "FuzzCheck.h"
-#include "models/Workspace.h"
-#include "models/WorkspaceStore.h"
+#include "storage/WorkspaceStore.h"
+#include "values/Workspace.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ModelFixture.h"
-#include "models/Instant.h"
-#include "models/SessionCache.h"
-#include "models/WorkspaceStore.h"
 #include "sources/BillingFallbackSource.h"
 #include "sources/GoogleMonitoringSource.h"
+#include "storage/SessionCache.h"
+#include "storage/WorkspaceStore.h"
+#include "values/Instant.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(model->accounts()->client().secret, QStringLiteral("bundled-secret"));
         // Loading writes nothing.
         QCOMPARE(f->settings()->value("oauthClientID"), storedID);
-        QCOMPARE(awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::nullopt);
+        QCOMPARE(awaitTask(f->keychain.read(AccountsModel::clientSecretAccount)), std::nullopt);
     }
 
     void secretMovesIntoTheKeychain()
@@ -68,7 +68,7 @@ private Q_SLOTS:
         const auto model = loadedModel(f->environment());
         QCOMPARE(model->accounts()->client(), (OAuthClient{"typed.apps", "legacy-secret"}));
         QCOMPARE(
-            awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::optional<QString>("legacy-secret"));
+            awaitTask(f->keychain.read(AccountsModel::clientSecretAccount)), std::optional<QString>("legacy-secret"));
         QVERIFY(!f->settings()->contains("oauthClientSecret"));
     }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(f->settings()->value("oauthClientID").toString(), QStringLiteral("new.apps"));
         QTRY_COMPARE(
-            awaitTask(f->keychain.get(AccountsModel::clientSecretAccount)), std::optional<QString>("new-secret"));
+            awaitTask(f->keychain.read(AccountsModel::clientSecretAccount)), std::optional<QString>("new-secret"));
         QVERIFY(!f->settings()->contains("oauthClientSecret"));
         // A reopened model reads the same client back.
         const auto again = loadedModel(f->environment());
@@ -134,7 +134,7 @@ private Q_SLOTS:
         f->serveSignIn(account, consentError);
         f->followConsent = !consentError.isEmpty();
         auto env = f->environment();
-        f->auth->redirectTimeout = std::chrono::milliseconds(200);
+        f->auth->setRedirectTimeout(std::chrono::milliseconds(200));
         const auto model = loadedModel(env);
         model->accounts()->setClient({QStringLiteral("c.apps"), QStringLiteral("s")});
         model->accounts()->signIn();
@@ -161,7 +161,7 @@ private Q_SLOTS:
         model->accounts()->signOut(account);
         QCOMPARE(model->accounts()->accounts(), QStringList{"second@example.com"});
         QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{"second@example.com"});
-        QTRY_COMPARE(awaitTask(f->keychain.get(account)), std::nullopt);
+        QTRY_COMPARE(awaitTask(f->keychain.read(account)), std::nullopt);
         QCOMPARE(model->projects()->workspace().projects.constFirst().account, account); // projects stay
         model->projects()->discover(QStringLiteral("shop-prod"));
         QTRY_VERIFY(model->projects()->discovering().isEmpty());

@@ -1,7 +1,7 @@
 // The chart's arithmetic, without a widget: the value axis, round marks, time marks and formats,
 // the curve and the reduction of many points to the plot's pixel columns.
 #include "chart/ChartMath.h"
-#include "models/MetricUnit.h"
+#include "values/MetricUnit.h"
 
 #include <QLocale>
 #include <QRegularExpression>

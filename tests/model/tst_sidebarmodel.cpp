@@ -1,9 +1,9 @@
 // The sidebar's rows and their filter, without any view: what they list, and what they say when
 // a project's state changes (checked by QAbstractItemModelTester and by the signals themselves).
 #include "ModelFixture.h"
-#include "models/WorkspaceStore.h"
 #include "sidebar/SidebarFilter.h"
 #include "sidebar/SidebarModel.h"
+#include "storage/WorkspaceStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "AppHome.h"
 
-#include "models/WorkspaceStore.h"
 #include "net/Rfc3339.h"
+#include "storage/WorkspaceStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "FakeGoogle.h"
 #include "TempFolder.h"
-#include "models/SessionCache.h"
+#include "storage/SessionCache.h"
 
 #include <QProcessEnvironment>
 

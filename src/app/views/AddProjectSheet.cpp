@@ -1,8 +1,8 @@
 #include "views/AddProjectSheet.h"
 
-#include "models/ProjectID.h"
 #include "state/AccountsModel.h"
 #include "state/ProjectsModel.h"
+#include "values/ProjectID.h"
 #include "views/Theme.h"
 
 #include <QComboBox>
@@ -199,7 +199,7 @@ bool AddProjectSheet::showsProjectForm() const
 
 bool AddProjectSheet::projectIDIsValid() const
 {
-    return ProjectID::isValid(m_projectID->text().trimmed().toLower());
+    return ProjectID::isValid(ProjectID::normalised(m_projectID->text()));
 }
 
 void AddProjectSheet::accountsChanged()

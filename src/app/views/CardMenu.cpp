@@ -1,9 +1,9 @@
 #include "views/CardMenu.h"
 
 #include "loading/PanelLoad.h"
-#include "models/ConsoleLink.h"
-#include "models/SeriesExport.h"
 #include "state/AppModel.h"
+#include "values/ConsoleLink.h"
+#include "values/SeriesExport.h"
 #include "views/QueryWindow.h"
 
 #include <QClipboard>

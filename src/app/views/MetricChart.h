@@ -1,9 +1,9 @@
 #pragma once
 
 #include "chart/ChartGeometry.h"
-#include "models/MetricUnit.h"
-#include "models/Series.h"
-#include "models/TimeWindow.h"
+#include "values/MetricUnit.h"
+#include "values/Series.h"
+#include "values/TimeWindow.h"
 
 #include <QLineF>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cards/CardPresenter.h"
-#include "models/Resource.h"
 #include "templates/QueryModel.h"
+#include "values/Resource.h"
 
 #include <QFrame>
 #include <QPointer>

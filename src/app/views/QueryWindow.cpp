@@ -2,7 +2,7 @@
 
 #include "chart/ChartMath.h"
 #include "loading/PanelLoad.h"
-#include "sources/GoogleMonitoringSource.h"
+#include "sources/MonitoringRequests.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -53,7 +53,7 @@ QString QueryWindow::describe(const PanelLoad &load)
                 + QStringLiteral(", daily swing ") + QString::number(demo.swing) + QStringLiteral(", noise ")
                 + QString::number(demo.noise) + QStringLiteral(", incident factor ") + QString::number(demo.incident));
         } else {
-            lines.append(QStringLiteral("  Filter: ") + GoogleMonitoringSource::filter(query, resource.matchValue));
+            lines.append(QStringLiteral("  Filter: ") + MonitoringRequests::filter(query, resource.matchValue));
             lines.append(QStringLiteral("  Aligner: ") + rawValue(query.aligner));
             lines.append(
                 QStringLiteral("  Reducer: ") + (query.reducer ? rawValue(*query.reducer) : QStringLiteral("none")));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/Resource.h"
+#include "values/Resource.h"
 
 #include <QScrollArea>
 

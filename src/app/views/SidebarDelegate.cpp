@@ -1,7 +1,7 @@
 #include "views/SidebarDelegate.h"
 
-#include "models/ResourceKind.h"
 #include "sidebar/SidebarModel.h"
+#include "values/ResourceKind.h"
 #include "views/Icons.h"
 #include "views/Theme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/TimeWindow.h"
+#include "values/TimeWindow.h"
 
 #include <QToolButton>
 

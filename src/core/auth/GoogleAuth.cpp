@@ -132,11 +132,11 @@ QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
         throw NetworkError(QStringLiteral("The app is shutting down."));
     QNetworkRequest request(m_tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(int(limits.deadline.count()));
+    request.setTransferTimeout(int(m_limits.deadline.count()));
     QElapsedTimer elapsed;
     elapsed.start();
     ReplyPtr reply(m_session->post(request, body));
-    const ReplyBody answer = co_await readWithin(reply.get(), limits);
+    const ReplyBody answer = co_await readWithin(reply.get(), m_limits);
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
     if (answer.end == ReplyEnd::tooLarge)
         throw AuthError::badResponse(QStringLiteral("answer too large"));
@@ -179,7 +179,7 @@ QCoro::Task<QString> GoogleAuth::signIn(
                               << requestLine("GET", m_authorizationEndpoint);
     openURL(authorizationURL(client, redirect, pkce, state, m_authorizationEndpoint));
 
-    const auto parameters = co_await listener->waitForRedirect(redirectTimeout, cancel);
+    const auto parameters = co_await listener->waitForRedirect(m_redirectTimeout, cancel);
     if (parameters.contains(QStringLiteral("error"))) {
         qCWarning(lcAuth).noquote() << "sign-in: Google answered" << parameters.value(QStringLiteral("error"));
         throw AuthError::denied(parameters.value(QStringLiteral("error")));
@@ -271,8 +271,9 @@ QCoro::Task<QString> GoogleAuth::refresh(QString account, OAuthClient client)
         co_return token.toString();
     }
     if (stringMember(answer.json, "error") == u"invalid_grant") {
-        // Google revoked this grant. Forget it, unless a newer sign-in already stored another one.
-        const std::optional<QString> stored = co_await m_keychain.get(account);
+        // Google revoked this grant. Forget it, unless a newer sign-in already stored another one;
+        // a store that cannot say which one it holds is reported rather than guessed at.
+        const std::optional<QString> stored = co_await m_keychain.read(account);
         if (stored == refreshToken) {
             co_await m_keychain.remove(account);
             m_cache.remove(account);

@@ -3,10 +3,10 @@
 #include "auth/Keychain.h"
 #include "auth/OAuthClient.h"
 #include "auth/PKCE.h"
-#include "models/Clock.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "sources/Cancellation.h"
+#include "values/Clock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -52,9 +52,11 @@ public:
 
     const Keychain &keychain() const { return m_keychain; }
     // Token requests get 60 s from sending and the usual cap on the body; tests shorten both.
-    ReplyLimits limits;
-    // Five minutes for the user to finish in the browser.
-    std::chrono::milliseconds redirectTimeout = std::chrono::minutes(5);
+    void setLimits(ReplyLimits limits) { m_limits = limits; }
+    const ReplyLimits &limits() const { return m_limits; }
+    // Five minutes for the user to finish in the browser; tests shorten it.
+    void setRedirectTimeout(std::chrono::milliseconds timeout) { m_redirectTimeout = timeout; }
+    std::chrono::milliseconds redirectTimeout() const { return m_redirectTimeout; }
 
     static QUrl authorizationURL(const OAuthClient &client, const QString &redirect, const PKCE &pkce,
         const QString &state, const QUrl &endpoint);
@@ -79,6 +81,8 @@ private:
     QUrl m_tokenEndpoint;
     QUrl m_authorizationEndpoint;
     Clock m_clock;
+    ReplyLimits m_limits;
+    std::chrono::milliseconds m_redirectTimeout = std::chrono::minutes(5);
     QHash<QString, Access> m_cache;
     // The refresh on its way, per account.
     QHash<QString, std::shared_ptr<PendingRefresh>> m_refreshing;

@@ -39,24 +39,16 @@ QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
         const QByteArray data = job->binaryData();
         QStringDecoder decoder(QStringDecoder::Utf8);
         QString text = decoder(data);
-        // Data that is not UTF-8 is no secret of ours.
+        // Data that is not UTF-8 was not written by us: someone else's item, or a damaged one.
+        // Reading it as "never stored" would send the user to sign in again without saying why.
         if (decoder.hasError())
-            co_return std::nullopt;
+            throw KeychainError(
+                int(QKeychain::OtherError), QStringLiteral("the stored item is not text"), KeychainError::Action::read);
         co_return text;
     }
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     throw KeychainError(int(job->error()), job->errorString(), KeychainError::Action::read);
-}
-
-QCoro::Task<std::optional<QString>> Keychain::get(QString account) const
-{
-    try {
-        co_return co_await read(account);
-    } catch (const KeychainError &error) {
-        qCWarning(lcAuth).noquote() << "Could not read from the system keychain:" << error.description();
-    }
-    co_return std::nullopt;
 }
 
 QCoro::Task<void> Keychain::set(QString value, QString account) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/Error.h"
+#include "values/Error.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -34,10 +34,9 @@ public:
 
     QString service() const { return m_service; }
 
-    // Nothing when there is no item or the store cannot be read (the reason is logged).
-    QCoro::Task<std::optional<QString>> get(QString account) const;
-    // Nothing when there is no item; throws KeychainError when the store cannot be read, so a
-    // caller can tell "never stored" from "the Secret Service is not answering".
+    // Nothing when there is no item; throws KeychainError when the store cannot be read or the item
+    // holds no UTF-8 text, so a caller can tell "never stored" from "the Secret Service is not
+    // answering".
     QCoro::Task<std::optional<QString>> read(QString account) const;
     // Adds or replaces the item. Throws KeychainError.
     QCoro::Task<void> set(QString value, QString account) const;

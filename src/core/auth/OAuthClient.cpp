@@ -1,6 +1,6 @@
 #include "auth/OAuthClient.h"
 
-#include "models/Json.h"
+#include "values/Json.h"
 
 namespace nbr {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/Error.h"
+#include "values/Error.h"
 
 namespace nbr {
 

@@ -1,6 +1,6 @@
 #include "sources/Cancellation.h"
 
-#include "models/Error.h"
+#include "values/Error.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>

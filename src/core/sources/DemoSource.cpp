@@ -2,7 +2,7 @@
 
 #include "sources/DemoLists.h"
 
-#include "models/Instant.h"
+#include "values/Instant.h"
 
 #include <cmath>
 #include <numbers>

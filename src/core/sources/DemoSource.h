@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/Clock.h"
 #include "sources/MetricsSource.h"
+#include "values/Clock.h"
 
 #include <QTimeZone>
 

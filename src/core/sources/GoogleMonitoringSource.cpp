@@ -1,13 +1,13 @@
 #include "sources/GoogleMonitoringSource.h"
 
 #include "Logging.h"
-#include "models/TextOrder.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "net/NetworkError.h"
-#include "net/Rfc3339.h"
 #include "sources/MonitoringError.h"
+#include "sources/MonitoringRequests.h"
 #include "sources/TimeSeriesDecoding.h"
+#include "values/TextOrder.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -26,30 +26,6 @@ namespace {
 
 // Bodies larger than this are parsed on a worker thread so a big answer never stalls a frame.
 constexpr qsizetype offThreadBodyBytes = 256 * 1024;
-
-// Query names and values keep unreserved characters and the few delimiters that are harmless
-// inside a query component; "&", "=", "#", "+" and everything else are escaped, so no value can
-// split the query and a "+" can never arrive as a space.
-QByteArray encodeQueryComponent(const QString &text)
-{
-    return QUrl::toPercentEncoding(text, QByteArrayLiteral("!$'()*,;:@/?"));
-}
-
-QByteArray encodeQuery(const QList<std::pair<QString, QString>> &items)
-{
-    QByteArray query;
-    for (const auto &[name, value] : items) {
-        if (!query.isEmpty())
-            query += '&';
-        query += encodeQueryComponent(name) + '=' + encodeQueryComponent(value);
-    }
-    return query;
-}
-
-QString escapeFilterText(QString text)
-{
-    return text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
-}
 
 QString quoted(const QString &text)
 {
@@ -125,101 +101,6 @@ GoogleMonitoringSource::GoogleMonitoringSource(
 {
 }
 
-QByteArray GoogleMonitoringSource::encodeUnreserved(const QString &text)
-{
-    // toPercentEncoding leaves exactly the unreserved set alone and writes uppercase hex.
-    return QUrl::toPercentEncoding(text);
-}
-
-QString GoogleMonitoringSource::filter(const MetricQuery &query, const QString &matchValue)
-{
-    QStringList clauses{QStringLiteral("metric.type = ") + quoted(query.metricType),
-        QStringLiteral("resource.type = ") + quoted(query.resourceType)};
-    switch (query.match.kind) {
-    case ResourceMatch::Case::resourceLabel:
-        clauses.append(QStringLiteral("resource.labels.") + query.match.label + QStringLiteral(" = ")
-            + quoted(escapeFilterText(matchValue)));
-        break;
-    case ResourceMatch::Case::instanceNamePrefix:
-        clauses.append(QStringLiteral("metric.labels.instance_name = starts_with(")
-            + quoted(escapeFilterText(matchValue + u'-')) + u')');
-        break;
-    }
-    if (query.extraFilter)
-        clauses.append(*query.extraFilter);
-    return clauses.join(QStringLiteral(" AND "));
-}
-
-QUrl GoogleMonitoringSource::listURL(const QString &project, const std::optional<MetricQuery> &query,
-    const std::optional<QString> &matchValue, const std::optional<QString> &filterOverride, const TimeWindow &window,
-    std::optional<int> alignmentSeconds, bool headersOnly, const QUrl &endpoint)
-{
-    QString filterText;
-    if (filterOverride)
-        filterText = *filterOverride;
-    else if (query)
-        filterText = filter(*query, matchValue.value_or(QString()));
-
-    QList<std::pair<QString, QString>> items{
-        {QStringLiteral("filter"), filterText},
-        {QStringLiteral("interval.startTime"), Rfc3339::formatSeconds(window.start)},
-        {QStringLiteral("interval.endTime"), Rfc3339::formatSeconds(window.end)},
-        {QStringLiteral("view"), headersOnly ? QStringLiteral("HEADERS") : QStringLiteral("FULL")},
-    };
-    if (alignmentSeconds && query) {
-        items.append({QStringLiteral("aggregation.alignmentPeriod"), QString::number(*alignmentSeconds) + u's'});
-        items.append({QStringLiteral("aggregation.perSeriesAligner"), rawValue(query->aligner)});
-        if (query->reducer) {
-            items.append({QStringLiteral("aggregation.crossSeriesReducer"), rawValue(*query->reducer)});
-            if (query->groupBy)
-                items.append({QStringLiteral("aggregation.groupByFields"), *query->groupBy});
-        }
-    }
-
-    auto basePath = endpoint.path(QUrl::FullyEncoded).toLatin1();
-    while (basePath.endsWith('/'))
-        basePath.chop(1);
-    QUrl url = endpoint;
-    url.setPath(
-        QString::fromLatin1(basePath + "/v3/projects/" + encodeUnreserved(project) + "/timeSeries"), QUrl::StrictMode);
-    url.setQuery(QString::fromLatin1(encodeQuery(items)), QUrl::StrictMode);
-    return url;
-}
-
-QUrl GoogleMonitoringSource::listURL(const QString &project, const ListRequest &request, const QUrl &endpoint)
-{
-    auto path = endpoint.path(QUrl::FullyEncoded).toLatin1();
-    while (path.endsWith('/'))
-        path.chop(1);
-    path += "/v3/projects/" + encodeUnreserved(project);
-    // Each segment on its own: a name with a slash in it stays one segment.
-    for (const auto &segment : request.collection.split(u'/'))
-        path += '/' + encodeUnreserved(segment);
-    QUrl url = endpoint;
-    url.setPath(QString::fromLatin1(path), QUrl::StrictMode);
-    url.setQuery(QString::fromLatin1(encodeQuery(request.query)), QUrl::StrictMode);
-    return url;
-}
-
-QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::list(QString project, ListRequest request, CancelToken cancel)
-{
-    const auto self = shared_from_this();
-    co_return co_await getAll(listURL(project, request, m_endpoint), request.maxPages, cancel);
-}
-
-QUrl GoogleMonitoringSource::pageURL(const QUrl &url, const std::optional<QString> &token)
-{
-    if (!token)
-        return url;
-    QByteArray query = url.query(QUrl::FullyEncoded).toLatin1();
-    if (!query.isEmpty())
-        query += '&';
-    query += "pageToken=" + encodeUnreserved(*token);
-    QUrl next = url;
-    next.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
-    return next.isValid() ? next : url;
-}
-
 QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken cancel)
 {
     const QString accessToken = co_await m_token();
@@ -269,6 +150,12 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     co_return document.object();
 }
 
+QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::list(QString project, ListRequest request, CancelToken cancel)
+{
+    const auto self = shared_from_this();
+    co_return co_await getAll(MonitoringRequests::list(m_endpoint, project, request), request.maxPages, cancel);
+}
+
 QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int maxPages, CancelToken cancel)
 {
     const auto self = shared_from_this();
@@ -276,7 +163,7 @@ QCoro::Task<QList<QJsonObject>> GoogleMonitoringSource::getAll(QUrl url, int max
     std::optional<QString> pageToken;
     QSet<QString> seenTokens;
     while (true) {
-        const QJsonObject page = co_await getPage(pageURL(url, pageToken), cancel);
+        const QJsonObject page = co_await getPage(MonitoringRequests::pageURL(url, pageToken), cancel);
         pages.append(page);
         const auto next = page.value(QStringLiteral("nextPageToken"));
         const bool more = next.isString() && !next.toString().isEmpty();
@@ -312,8 +199,8 @@ QCoro::Task<QList<Series>> GoogleMonitoringSource::fetchSeries(SeriesQuery serie
     TimeWindow window, CancelToken cancel, std::shared_ptr<FetchNotes> notes)
 {
     const int step = window.alignmentSeconds();
-    const auto url = listURL(
-        resource.project, seriesQuery.query, resource.matchValue, std::nullopt, window, step, false, m_endpoint);
+    const auto url = MonitoringRequests::panelSeries(
+        m_endpoint, resource.project, seriesQuery.query, resource.matchValue, window, step);
     QList<QJsonObject> pages = co_await getAll(url, maxPagesPerQuery, cancel);
     if (notes)
         notes->pages.insert(seriesQuery.name, int(pages.size()));
@@ -343,8 +230,7 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
     bool anySucceeded = false;
     std::exception_ptr firstError;
     for (const auto &probe : probes()) {
-        const auto url
-            = listURL(project, std::nullopt, std::nullopt, probe.filter, window, std::nullopt, true, m_endpoint);
+        const auto url = MonitoringRequests::probe(m_endpoint, project, probe.filter, window);
         QList<QJsonObject> pages;
         try {
             pages = co_await getAll(url, maxPagesPerProbe, cancel);

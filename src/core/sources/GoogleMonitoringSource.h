@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/Clock.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "sources/MetricsSource.h"
+#include "values/Clock.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -17,7 +17,7 @@ namespace nbr {
 
 // Reads a real project through one operation of the Cloud Monitoring API v3: the time-series
 // list, one GET per page, with an OAuth bearer token. Holds no mutable state; build one whenever
-// a source is needed. Decoding lives in TimeSeriesDecoding.
+// a source is needed. The requests' URLs live in MonitoringRequests, decoding in TimeSeriesDecoding.
 class GoogleMonitoringSource : public MetricsSource
 {
 public:
@@ -54,19 +54,7 @@ public:
 
     // Google's answers get 60 s from sending and the usual cap on the body; tests shorten both.
     void setLimits(ReplyLimits limits) { m_limits = limits; }
-    void setTimeout(std::chrono::milliseconds timeout) { m_limits.deadline = timeout; }
-
-    // The first page's URL of one list request. With no alignment period (or no query) no
-    // aggregation is requested.
-    static QUrl listURL(const QString &project, const std::optional<MetricQuery> &query,
-        const std::optional<QString> &matchValue, const std::optional<QString> &filterOverride,
-        const TimeWindow &window, std::optional<int> alignmentSeconds, bool headersOnly, const QUrl &endpoint);
-    static QString filter(const MetricQuery &query, const QString &matchValue);
-    // The first page's URL of any other list request below a project.
-    static QUrl listURL(const QString &project, const ListRequest &request, const QUrl &endpoint);
-    static QUrl pageURL(const QUrl &url, const std::optional<QString> &token);
-    // Percent-encodes every UTF-8 byte outside A–Z a–z 0–9 - . _ ~
-    static QByteArray encodeUnreserved(const QString &text);
+    const ReplyLimits &limits() const { return m_limits; }
 
 private:
     QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);

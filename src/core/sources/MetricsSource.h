@@ -1,10 +1,10 @@
 #pragma once
 
-#include "models/Resource.h"
-#include "models/Series.h"
-#include "models/TimeWindow.h"
 #include "sources/Cancellation.h"
 #include "templates/QueryModel.h"
+#include "values/Resource.h"
+#include "values/Series.h"
+#include "values/TimeWindow.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "sources/TimeSeriesDecoding.h"
 
-#include "models/Instant.h"
-#include "models/TextOrder.h"
 #include "net/Rfc3339.h"
+#include "values/Instant.h"
+#include "values/TextOrder.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/Series.h"
-#include "models/TimeWindow.h"
 #include "templates/QueryModel.h"
+#include "values/Series.h"
+#include "values/TimeWindow.h"
 
 #include <QJsonObject>
 #include <QList>

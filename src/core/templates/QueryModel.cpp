@@ -1,7 +1,7 @@
 #include "templates/QueryModel.h"
 
-#include "models/Hashing.h"
-#include "models/Json.h"
+#include "values/Hashing.h"
+#include "values/Json.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/MetricUnit.h"
-#include "models/RawValue.h"
+#include "values/MetricUnit.h"
+#include "values/RawValue.h"
 
 #include <QJsonObject>
 #include <QList>

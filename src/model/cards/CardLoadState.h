@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/Series.h"
-#include "models/TimeWindow.h"
+#include "values/Series.h"
+#include "values/TimeWindow.h"
 
 #include <QList>
 #include <QString>

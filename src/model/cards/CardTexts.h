@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/MetricUnit.h"
-#include "models/Series.h"
+#include "values/MetricUnit.h"
+#include "values/Series.h"
 
 #include <QLocale>
 #include <QTimeZone>

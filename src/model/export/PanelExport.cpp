@@ -3,9 +3,9 @@
 #include "loading/EventWait.h"
 #include "loading/PanelLoad.h"
 #include "loading/ResourceLoads.h"
-#include "models/SeriesExport.h"
 #include "state/AppModel.h"
 #include "templates/Templates.h"
+#include "values/SeriesExport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

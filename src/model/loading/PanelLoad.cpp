@@ -2,8 +2,8 @@
 
 #include "ModelLogging.h"
 #include "loading/SourceProvider.h"
-#include "models/Error.h"
 #include "state/TimeRangeModel.h"
+#include "values/Error.h"
 
 #include <QElapsedTimer>
 

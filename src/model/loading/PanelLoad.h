@@ -1,10 +1,10 @@
 #pragma once
 
-#include "models/Comparison.h"
-#include "models/Resource.h"
-#include "models/Series.h"
 #include "sources/Cancellation.h"
 #include "templates/QueryModel.h"
+#include "values/Comparison.h"
+#include "values/Resource.h"
+#include "values/Series.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/Resource.h"
 #include "templates/QueryModel.h"
+#include "values/Resource.h"
 
 #include <QObject>
 #include <QPointer>

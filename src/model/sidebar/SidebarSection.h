@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/ReadBilling.h"
-#include "models/Resource.h"
+#include "values/ReadBilling.h"
+#include "values/Resource.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "state/AppModel.h"
 
 #include "BuildConfig.h"
-#include "models/SessionCache.h"
-#include "models/WorkspaceStore.h"
 #include "state/SessionKeeper.h"
+#include "storage/SessionCache.h"
+#include "storage/WorkspaceStore.h"
 
 #include <QTimer>
 

@@ -2,11 +2,11 @@
 
 #include "Logging.h"
 #include "ModelLogging.h"
-#include "models/ProjectID.h"
-#include "models/WorkspaceStore.h"
 #include "sources/BillingFallbackSource.h"
 #include "sources/GoogleMonitoringSource.h"
 #include "state/AccountsModel.h"
+#include "storage/WorkspaceStore.h"
+#include "values/ProjectID.h"
 
 #include <QFileInfo>
 
@@ -135,7 +135,7 @@ void ProjectsModel::retryFailedDiscoveries()
 
 void ProjectsModel::addProject(const QString &text, const std::optional<QString> &account)
 {
-    const QString id = text.trimmed().toLower();
+    const QString id = ProjectID::normalised(text);
     if (!ProjectID::isValid(id) || indexOfProject(id) >= 0)
         return;
     changeWorkspace([&](Workspace &workspace) { workspace.projects.append(ProjectEntry(id, account)); });

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "loading/SourceProvider.h"
-#include "models/Clock.h"
-#include "models/SessionCache.h"
-#include "models/Workspace.h"
 #include "sources/DemoSource.h"
+#include "storage/SessionCache.h"
+#include "values/Clock.h"
+#include "values/Workspace.h"
 
 #include <QHash>
 #include <QPointer>

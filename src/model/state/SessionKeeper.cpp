@@ -1,10 +1,10 @@
 #include "state/SessionKeeper.h"
 
 #include "ModelLogging.h"
-#include "models/Error.h"
-#include "models/SessionCache.h"
 #include "state/ProjectsModel.h"
 #include "state/TimeRangeModel.h"
+#include "storage/SessionCache.h"
+#include "values/Error.h"
 
 #include <QTimer>
 

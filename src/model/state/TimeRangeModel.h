@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/Clock.h"
-#include "models/Comparison.h"
-#include "models/TimeWindow.h"
-#include "models/WindowPreset.h"
+#include "values/Clock.h"
+#include "values/Comparison.h"
+#include "values/TimeWindow.h"
+#include "values/WindowPreset.h"
 
 #include <QObject>
 #include <QSettings>

@@ -1,9 +1,9 @@
 #include "updates/Updater.h"
 
 #include "ModelLogging.h"
-#include "models/Error.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
+#include "values/Error.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

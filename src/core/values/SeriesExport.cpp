@@ -1,0 +1,96 @@
+#include "values/SeriesExport.h"
+
+#include "templates/QueryModel.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QMap>
+
+namespace nbr::SeriesExport {
+
+namespace {
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// The shortest text that reads back as the same double.
+QString rawNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString isoTime(const QDateTime &date)
+{
+    return date.toUTC().toString(Qt::ISODate);
+}
+} // namespace
+
+QString unitText(MetricUnit unit)
+{
+    switch (unit) {
+    case MetricUnit::count:
+        return QStringLiteral("count");
+    case MetricUnit::perSecond:
+        return QStringLiteral("per second");
+    case MetricUnit::percent:
+        return QStringLiteral("%");
+    case MetricUnit::milliseconds:
+        return QStringLiteral("ms");
+    case MetricUnit::seconds:
+        return QStringLiteral("s");
+    case MetricUnit::bytes:
+        return QStringLiteral("bytes");
+    case MetricUnit::bytesPerSecond:
+        return QStringLiteral("bytes per second");
+    }
+    return {};
+}
+
+QString csv(const QList<Series> &series, MetricUnit unit)
+{
+    QStringList header{QStringLiteral("time (UTC)")};
+    for (const auto &one : series)
+        header.append(csvField(one.name + QStringLiteral(" (") + unitText(unit) + u')'));
+    // Every instant any series has, each with its value per series.
+    QMap<QDateTime, QList<std::optional<double>>> rows;
+    for (qsizetype column = 0; column < series.size(); ++column) {
+        for (const auto &point : series[column].points) {
+            auto &row = rows[point.date.toUTC()];
+            row.resize(series.size());
+            row[column] = point.value;
+        }
+    }
+    QString text = header.join(u',') + QStringLiteral("\r\n");
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        QStringList cells{isoTime(it.key())};
+        for (const auto &value : it.value())
+            cells.append(value ? rawNumber(*value) : QString());
+        text += cells.join(u',') + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QJsonObject json(const PanelTemplate &panel, const QList<Series> &series, const TimeWindow &window)
+{
+    QJsonArray seriesArray;
+    for (const auto &one : series) {
+        QJsonArray points;
+        for (const auto &point : one.points)
+            points.append(
+                QJsonObject{{QStringLiteral("time"), isoTime(point.date)}, {QStringLiteral("value"), point.value}});
+        seriesArray.append(QJsonObject{{QStringLiteral("name"), one.name}, {QStringLiteral("points"), points}});
+    }
+    return {{QStringLiteral("panel"), panel.id}, {QStringLiteral("title"), panel.title},
+        {QStringLiteral("unit"), rawValue(panel.unit)},
+        {QStringLiteral("window"),
+            QJsonObject{
+                {QStringLiteral("start"), isoTime(window.start)}, {QStringLiteral("end"), isoTime(window.end)}}},
+        {QStringLiteral("alignmentSeconds"), window.alignmentSeconds()}, {QStringLiteral("series"), seriesArray}};
+}
+
+} // namespace nbr::SeriesExport

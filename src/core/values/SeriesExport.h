@@ -1,0 +1,27 @@
+#pragma once
+
+#include "values/MetricUnit.h"
+#include "values/Series.h"
+#include "values/TimeWindow.h"
+
+#include <QJsonObject>
+
+namespace nbr {
+
+struct PanelTemplate;
+
+// A panel's series as data to take elsewhere.
+namespace SeriesExport {
+
+// The unit as a header says it: "per second", "ms", "%", "bytes", …
+QString unitText(MetricUnit unit);
+// CSV (RFC 4180): a header "time (UTC)" and one column per series named with its unit, then one
+// row per instant any series has, in time order: ISO 8601 UTC times, raw values, an empty cell
+// where a series has no point.
+QString csv(const QList<Series> &series, MetricUnit unit);
+// {"panel", "title", "unit", "window": {start, end}, "alignmentSeconds", "series": [{"name",
+// "points": [{"time", "value"}]}]}
+QJsonObject json(const PanelTemplate &panel, const QList<Series> &series, const TimeWindow &window);
+
+} // namespace SeriesExport
+} // namespace nbr
