@@ -1,6 +1,6 @@
 // What one chart costs to draw as its data grows: a repaint with the data already laid out (a
 // hover, a window expose) and the first paint after new data (a load's result), at a card's size.
-#include "views/MetricChart.h"
+#include "views/chart/MetricChart.h"
 
 #include <QApplication>
 #include <QPixmap>

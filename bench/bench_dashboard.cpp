@@ -2,9 +2,9 @@
 // or a clock tick costs), and what one move of the pointer costs before anything is painted.
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
-#include "views/MetricChart.h"
-#include "views/PanelCard.h"
-#include "views/ResourceView.h"
+#include "views/chart/MetricChart.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/dashboard/ResourceView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

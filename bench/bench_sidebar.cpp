@@ -13,7 +13,7 @@
 #include "sources/MetricsSource.h"
 #include "state/AppModel.h"
 #include "values/ResourceKind.h"
-#include "views/SidebarView.h"
+#include "views/sidebar/SidebarView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 #include "MainWindow.h"
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
-#include "views/ContentView.h"
-#include "views/PanelCard.h"
-#include "views/ResourceView.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/dashboard/ResourceView.h"
+#include "views/window/ContentView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

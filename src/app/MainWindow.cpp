@@ -2,17 +2,17 @@
 
 #include "state/AppModel.h"
 #include "updates/Updater.h"
-#include "views/Accessibility.h"
-#include "views/AddProjectSheet.h"
-#include "views/ContentView.h"
-#include "views/Icons.h"
-#include "views/MetricChart.h"
-#include "views/PanelCard.h"
-#include "views/ResourceView.h"
-#include "views/SettingsView.h"
-#include "views/SidebarView.h"
-#include "views/Theme.h"
-#include "views/TimeControl.h"
+#include "views/accessibility/Accessibility.h"
+#include "views/chart/MetricChart.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/dashboard/ResourceView.h"
+#include "views/dialogs/AddProjectSheet.h"
+#include "views/dialogs/SettingsView.h"
+#include "views/sidebar/SidebarView.h"
+#include "views/style/Icons.h"
+#include "views/style/Theme.h"
+#include "views/window/ContentView.h"
+#include "views/window/TimeControl.h"
 
 #include <QApplication>
 #include <QMessageBox>

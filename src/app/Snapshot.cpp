@@ -4,10 +4,10 @@
 #include "loading/EventWait.h"
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
-#include "views/ContentView.h"
-#include "views/PanelCard.h"
-#include "views/ResourceView.h"
-#include "views/SidebarView.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/dashboard/ResourceView.h"
+#include "views/sidebar/SidebarView.h"
+#include "views/window/ContentView.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "export/PanelExport.h"
 #include "state/AppModel.h"
 #include "updates/Updater.h"
-#include "views/SettingsView.h"
+#include "views/dialogs/SettingsView.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 // The chart as drawn and as it takes the pointer: its arithmetic is tested without a widget in
 // the model's tests.
 #include "values/WindowPreset.h"
-#include "views/MetricChart.h"
-#include "views/Theme.h"
+#include "views/chart/MetricChart.h"
+#include "views/style/Theme.h"
 
 #include <QLocale>
 #include <QTest>

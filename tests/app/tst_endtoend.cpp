@@ -3,11 +3,11 @@
 #include "loading/PanelLoad.h"
 #include "net/Rfc3339.h"
 #include "sidebar/SidebarFilter.h"
-#include "views/AddProjectSheet.h"
-#include "views/ContentView.h"
-#include "views/PanelCard.h"
-#include "views/SettingsView.h"
-#include "views/SidebarView.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/dialogs/AddProjectSheet.h"
+#include "views/dialogs/SettingsView.h"
+#include "views/sidebar/SidebarView.h"
+#include "views/window/ContentView.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "MainWindow.h"
 #include "ModelFixture.h"
-#include "views/ContentView.h"
+#include "views/window/ContentView.h"
 
 #include <QSettings>
 #include <QSplitter>

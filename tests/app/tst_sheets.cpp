@@ -2,8 +2,8 @@
 #include "MainWindow.h"
 #include "ModelFixture.h"
 #include "updates/Updater.h"
-#include "views/AddProjectSheet.h"
-#include "views/SettingsView.h"
+#include "views/dialogs/AddProjectSheet.h"
+#include "views/dialogs/SettingsView.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "views/Accessibility.h"
+#include "views/accessibility/Accessibility.h"
 
-#include "views/MetricChart.h"
-#include "views/PanelCard.h"
-#include "views/Spinner.h"
+#include "views/chart/MetricChart.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/style/Spinner.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

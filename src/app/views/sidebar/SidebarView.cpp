@@ -1,12 +1,12 @@
-#include "views/SidebarView.h"
+#include "views/sidebar/SidebarView.h"
 
 #include "sidebar/SidebarFilter.h"
 #include "sidebar/SidebarModel.h"
 #include "state/AppModel.h"
-#include "views/Icons.h"
-#include "views/SidebarDelegate.h"
-#include "views/SidebarTree.h"
-#include "views/Theme.h"
+#include "views/sidebar/SidebarDelegate.h"
+#include "views/sidebar/SidebarTree.h"
+#include "views/style/Icons.h"
+#include "views/style/Theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "views/Announcements.h"
+#include "views/accessibility/Announcements.h"
 
 #include <QAccessible>
 

@@ -1,9 +1,9 @@
-#include "views/AddProjectSheet.h"
+#include "views/dialogs/AddProjectSheet.h"
 
 #include "state/AccountsModel.h"
 #include "state/ProjectsModel.h"
 #include "values/ProjectID.h"
-#include "views/Theme.h"
+#include "views/style/Theme.h"
 
 #include <QComboBox>
 #include <QFormLayout>

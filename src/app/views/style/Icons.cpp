@@ -1,4 +1,4 @@
-#include "views/Icons.h"
+#include "views/style/Icons.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "views/Theme.h"
+#include "views/style/Theme.h"
 
 #include <QLabel>
 #include <QPalette>

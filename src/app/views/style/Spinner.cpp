@@ -1,6 +1,6 @@
-#include "views/Spinner.h"
+#include "views/style/Spinner.h"
 
-#include "views/Theme.h"
+#include "views/style/Theme.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "views/QueryWindow.h"
+#include "views/dashboard/QueryWindow.h"
 
 #include "chart/ChartMath.h"
 #include "loading/PanelLoad.h"

@@ -1,8 +1,8 @@
-#include "views/MetricChart.h"
+#include "views/chart/MetricChart.h"
 
 #include "chart/ChartMath.h"
-#include "views/Announcements.h"
-#include "views/Theme.h"
+#include "views/accessibility/Announcements.h"
+#include "views/style/Theme.h"
 
 #include <QAccessible>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ResourceView.h"
+#include "views/dashboard/ResourceView.h"
 
 #include <QMessageBox>
 #include <QPointer>

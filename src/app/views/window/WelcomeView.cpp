@@ -1,8 +1,8 @@
-#include "views/WelcomeView.h"
+#include "views/window/WelcomeView.h"
 
 #include "state/ProjectsModel.h"
-#include "views/Icons.h"
-#include "views/Theme.h"
+#include "views/style/Icons.h"
+#include "views/style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "views/SidebarDelegate.h"
+#include "views/sidebar/SidebarDelegate.h"
 
 #include "sidebar/SidebarModel.h"
 #include "values/ResourceKind.h"
-#include "views/Icons.h"
-#include "views/Theme.h"
+#include "views/style/Icons.h"
+#include "views/style/Theme.h"
 
 #include <QApplication>
 #include <QPainter>

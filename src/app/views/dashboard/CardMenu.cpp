@@ -1,10 +1,10 @@
-#include "views/CardMenu.h"
+#include "views/dashboard/CardMenu.h"
 
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
 #include "values/ConsoleLink.h"
 #include "values/SeriesExport.h"
-#include "views/QueryWindow.h"
+#include "views/dashboard/QueryWindow.h"
 
 #include <QClipboard>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "views/TimeControl.h"
+#include "views/window/TimeControl.h"
 
 #include "state/TimeRangeModel.h"
-#include "views/Icons.h"
-#include "views/Theme.h"
+#include "views/style/Icons.h"
+#include "views/style/Theme.h"
 
 #include <QActionGroup>
 #include <QLocale>

@@ -1,10 +1,10 @@
-#include "views/SettingsView.h"
+#include "views/dialogs/SettingsView.h"
 
 #include "BuildConfig.h"
 #include "state/AccountsModel.h"
 #include "updates/Updater.h"
-#include "views/AddProjectSheet.h"
-#include "views/Theme.h"
+#include "views/dialogs/AddProjectSheet.h"
+#include "views/style/Theme.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "views/MetricChart.h"
+#include "views/chart/MetricChart.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,12 +1,12 @@
-#include "views/ResourceView.h"
+#include "views/dashboard/ResourceView.h"
 
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
 #include "templates/Templates.h"
-#include "views/Icons.h"
-#include "views/MetricChart.h"
-#include "views/PanelCard.h"
-#include "views/Theme.h"
+#include "views/chart/MetricChart.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/style/Icons.h"
+#include "views/style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "views/ContentView.h"
+#include "views/window/ContentView.h"
 
 #include "state/AppModel.h"
-#include "views/ContentUnavailableView.h"
-#include "views/ResourceView.h"
-#include "views/SidebarView.h"
-#include "views/Theme.h"
-#include "views/WelcomeView.h"
+#include "views/dashboard/ResourceView.h"
+#include "views/sidebar/SidebarView.h"
+#include "views/style/Theme.h"
+#include "views/window/ContentUnavailableView.h"
+#include "views/window/WelcomeView.h"
 
 #include <QLabel>
 #include <QMessageBox>

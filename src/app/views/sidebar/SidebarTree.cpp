@@ -1,4 +1,4 @@
-#include "views/SidebarTree.h"
+#include "views/sidebar/SidebarTree.h"
 
 #include <QResizeEvent>
 

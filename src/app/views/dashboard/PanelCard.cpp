@@ -1,12 +1,12 @@
-#include "views/PanelCard.h"
+#include "views/dashboard/PanelCard.h"
 
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
-#include "views/Announcements.h"
-#include "views/CardMenu.h"
-#include "views/MetricChart.h"
-#include "views/Spinner.h"
-#include "views/Theme.h"
+#include "views/accessibility/Announcements.h"
+#include "views/chart/MetricChart.h"
+#include "views/dashboard/CardMenu.h"
+#include "views/style/Spinner.h"
+#include "views/style/Theme.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>

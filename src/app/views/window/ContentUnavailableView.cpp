@@ -1,7 +1,7 @@
-#include "views/ContentUnavailableView.h"
+#include "views/window/ContentUnavailableView.h"
 
-#include "views/Icons.h"
-#include "views/Theme.h"
+#include "views/style/Icons.h"
+#include "views/style/Theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
