@@ -302,16 +302,25 @@ private Q_SLOTS:
                 QStringLiteral("--select"), database};
         auto process = launch.start(arguments, secrets(), true, app.wrapper());
         auto stopApp = qScopeGuard([&] { AppLaunch::kill(*process); });
+        QByteArray said;
         if (window) {
             // Past the slide, which reads every card again: more than the app may hold, so it
             // must have let go of what it could not use, and done so again after the slide.
-            QTest::qWait(40'000);
+            const QByteArray cpuFailed = "panel sql.cpu of " + database.toUtf8() + " failed";
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             said += process->readAllStandardError();
+                             return said.count(cpuFailed) >= 2;
+                         },
+                         80'000),
+                said.right(2000).constData());
             QVERIFY2(flood.sentMiB() > 3 * memoryCeilingKiB / 1024 / 2, qPrintable(QString::number(flood.sentMiB())));
             QVERIFY(app.stop());
         }
         const auto run = AppLaunch::finish(*process, 100'000);
         stopApp.dismiss();
-        QVERIFY2(run.err.contains("Google sent a response the app could not read."), run.err.constData());
+        said += run.err;
+        QVERIFY2(said.contains("Google sent a response the app could not read."), said.right(2000).constData());
         if (!window)
             QCOMPARE(run.exitCode, 1);
         QVERIFY2(app.peakKiB() > 0, "no peak reported");

@@ -423,6 +423,7 @@ private Q_SLOTS:
         });
         seedWorkspace({"shop-prod"});
         auto model = f->makeModel();
+        QSignalSpy ended(model->projects(), &ProjectsModel::discoveryEnded);
         model->start();
         model->projects()->setReadBilling(ReadBilling::app, QStringLiteral("shop-prod"));
         const auto olderRequests = [&] {
@@ -433,10 +434,14 @@ private Q_SLOTS:
             QTRY_VERIFY(model->projects()->discovering().isEmpty());
             QCOMPARE(model->projects()->resources().value("shop-prod").size(), 1);
             QTRY_COMPARE(olderRequests(), 8);
-            QTest::qWait(80); // the older run's last answer (40 ms) arrives and is dropped
+            // The older run's last answer arrives and is dropped.
+            QTRY_COMPARE(ended.size(), 2);
+            QCOMPARE(ended.constFirst().at(1).toBool(), true);
+            QCOMPARE(ended.constLast().at(1).toBool(), false);
         } else {
             QTRY_COMPARE(olderRequests(), 8);
-            QTest::qWait(50);
+            QTRY_COMPARE(ended.size(), 1);
+            QCOMPARE(ended.constFirst().at(1).toBool(), false);
             // The older run is over; the newer one still runs.
             QVERIFY(model->projects()->discovering().contains("shop-prod"));
             QTRY_VERIFY(model->projects()->discovering().isEmpty());

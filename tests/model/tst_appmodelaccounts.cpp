@@ -108,10 +108,10 @@ private Q_SLOTS:
         QTRY_COMPARE(model->accounts()->accounts(), QStringList{account});
         QCOMPARE(f->settings()->value("accounts").toStringList(), QStringList{account});
         QSignalSpy accounts(model->accounts(), &AccountsModel::accountsChanged);
+        QSignalSpy ended(model->accounts(), &AccountsModel::signInEnded);
         model->accounts()->signIn();
         QTRY_COMPARE(f->openedURLs.size(), 2);
-        QTRY_VERIFY(f->google.requests().size() >= 4);
-        QTest::qWait(100);
+        QVERIFY(ended.wait());
         QCOMPARE(model->accounts()->accounts(), QStringList{account});
         QCOMPARE(accounts.size(), 0);
         QCOMPARE(model->accounts()->signInError(), std::nullopt);

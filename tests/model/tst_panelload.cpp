@@ -86,9 +86,12 @@ private Q_SLOTS:
 
         // A superseded load is never applied: two key changes in a row, one result.
         QSignalSpy finished(load.get(), &PanelLoad::finished);
+        QSignalSpy ended(load.get(), &PanelLoad::ended);
+        const int endedBefore = load->loadsStarted() - 1;
         model->time()->setNow(bucketStart.addSecs(60));
         QVERIFY(finished.wait());
-        QTest::qWait(3 * fetchDelay.count()); // the cancelled load's answer time has passed
+        // Every load started so far is over: nothing more can arrive.
+        QTRY_COMPARE(endedBefore + ended.size(), load->loadsStarted());
         QCOMPARE(finished.size(), 1);
         QCOMPARE(load->key().section(u'|', 3, 3), QString::number(bucketStart.addSecs(60).toSecsSinceEpoch() / 30));
 
@@ -137,6 +140,7 @@ private Q_SLOTS:
                 [](const RecordedRequest &request) { return request.path.startsWith("/v3/"); });
         };
         QSignalSpy finished(&load, &PanelLoad::finished);
+        QSignalSpy ended(&load, &PanelLoad::ended);
         load.setActive(true);
         QTRY_COMPARE(reads(), 1); // on its way
         const TimeWindow asked = model->time()->window();
@@ -169,7 +173,8 @@ private Q_SLOTS:
         // What is shown belongs to the window as it is now, never to one asked before it.
         QCOMPARE(load.lastFetch()->window, model->time()->window());
         QCOMPARE(load.lastFetch()->comparison, model->time()->comparison());
-        QTest::qWait(500); // any answer still on its way has come by now
+        // Every load started is over, the superseded one included: nothing more can arrive.
+        QTRY_COMPARE(ended.size(), load.loadsStarted());
         QCOMPARE(load.lastFetch()->window, model->time()->window());
     }
 

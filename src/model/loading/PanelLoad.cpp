@@ -120,8 +120,12 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
         }
     }
     // A superseded or abandoned load never touches what is shown.
-    if (cancelled || cancel.isCancelled() || !self)
+    if (!self)
         co_return;
+    if (cancelled || cancel.isCancelled()) {
+        Q_EMIT ended();
+        co_return;
+    }
     m_inFlight = false;
     m_past = std::move(past);
     m_pastError = std::move(pastFailure);
@@ -142,6 +146,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     m_loading = false;
     Q_EMIT changed();
     Q_EMIT finished();
+    Q_EMIT ended();
 }
 
 } // namespace nbr

@@ -70,6 +70,9 @@ Q_SIGNALS:
     void changed();
     // A load ended, applied or failed.
     void finished();
+    // A load's task is over, whether its outcome was applied or dropped (superseded, cancelled):
+    // after it, nothing that load asked for can change what is shown.
+    void ended();
 
 private:
     void reloadIfKeyChanged();

@@ -173,8 +173,10 @@ QCoro::Task<void> AccountsModel::runSignIn(OAuthClient client, bool waitForClien
         try {
             client = co_await loadedClient(self);
         } catch (const Error &error) {
-            if (self)
+            if (self) {
                 setSignInError(error.description());
+                Q_EMIT signInEnded();
+            }
             co_return;
         }
     }
@@ -192,10 +194,12 @@ QCoro::Task<void> AccountsModel::runSignIn(OAuthClient client, bool waitForClien
         co_return;
     if (!account) {
         setSignInError(failure);
+        Q_EMIT signInEnded();
         co_return;
     }
     if (!m_accounts.contains(*account))
         setAccounts(m_accounts + QStringList{*account});
+    Q_EMIT signInEnded();
 }
 
 void AccountsModel::signOut(const QString &account)

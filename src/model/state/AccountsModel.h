@@ -75,6 +75,8 @@ Q_SIGNALS:
     void signInErrorChanged();
     // The client secret has been read from the keychain (it arrives after creation).
     void clientLoaded();
+    // A sign-in is over, with an account or an error.
+    void signInEnded();
 
 private:
     void loadClient();

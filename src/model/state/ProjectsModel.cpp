@@ -198,6 +198,7 @@ QCoro::Task<void> ProjectsModel::runDiscovery(QString projectID, quint64 run, st
     // A newer discovery of the project has started: its outcome, not this older one, is current.
     if (m_discoveryRun.value(projectID) != run) {
         qCDebug(lcModel).noquote() << "discovery" << run << "of" << projectID << "superseded; its outcome dropped";
+        Q_EMIT discoveryEnded(projectID, false);
         co_return;
     }
     m_discoveryRun.remove(projectID);
@@ -215,6 +216,7 @@ QCoro::Task<void> ProjectsModel::runDiscovery(QString projectID, quint64 run, st
     }
     if (m_discovering.remove(projectID))
         Q_EMIT discoveringChanged();
+    Q_EMIT discoveryEnded(projectID, true);
 }
 
 void ProjectsModel::rediscover(const QString &projectID)

@@ -89,6 +89,8 @@ Q_SIGNALS:
     void discoveringChanged();
     void discoveryErrorsChanged();
     void workspaceWarningChanged();
+    // A discovery's task is over, its outcome applied or dropped for a newer run's.
+    void discoveryEnded(const QString &projectID, bool applied);
 
 private:
     void loadWorkspace();
