@@ -60,10 +60,14 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
         QStringLiteral("when"));
     const QCommandLineOption size(
         QStringLiteral("size"), QStringLiteral("Window size for the snapshot, e.g. 1280x820."), QStringLiteral("WxH"));
+    const QCommandLineOption appearance(QStringLiteral("appearance"),
+        QStringLiteral("Light or dark: ") + choices(allCases<AppearanceChoice>())
+            + QStringLiteral(". Pictures are light unless asked; the window follows the settings."),
+        QStringLiteral("name"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
         QStringLiteral("Write what the app does (each request to Google, sign-in, discovery) to standard error. "
                        "Never tokens or secrets."));
-    parser.addOptions({snapshot, exportData, panel, demo, select, preset, range, compare, size, verbose});
+    parser.addOptions({snapshot, exportData, panel, demo, select, preset, range, compare, size, appearance, verbose});
     parser.process(app);
 
     CommandLine line;
@@ -106,6 +110,12 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
         if (!line.compare)
             return QStringLiteral("unknown comparison ") + parser.value(compare) + QStringLiteral(" (")
                 + choices(allCases<Comparison>()) + u')';
+    }
+    if (parser.isSet(appearance)) {
+        line.appearance = fromRawValue<AppearanceChoice>(parser.value(appearance));
+        if (!line.appearance)
+            return QStringLiteral("unknown appearance ") + parser.value(appearance) + QStringLiteral(" (")
+                + choices(allCases<AppearanceChoice>()) + u')';
     }
     if (parser.isSet(exportData)) {
         const auto format = parser.value(exportData);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/Appearance.h"
 #include "values/Comparison.h"
 #include "values/TimeWindow.h"
 #include "values/WindowPreset.h"
@@ -31,6 +32,7 @@ struct CommandLine {
     std::optional<WindowPreset> preset;
     std::optional<TimeWindow> range;
     std::optional<Comparison> compare;
+    std::optional<AppearanceChoice> appearance;
     QSize size{1280, 820};
 
     // Whether these options need no window on screen (a picture, an export).

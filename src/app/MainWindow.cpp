@@ -158,7 +158,7 @@ void MainWindow::showAddProjectSheet()
 
 void MainWindow::showSettings()
 {
-    SettingsView::showShared(m_model->accounts(), m_updater);
+    SettingsView::showShared(m_model->accounts(), m_updater, m_appearance);
 }
 
 namespace {

@@ -7,6 +7,7 @@ class QSettings;
 namespace nbr {
 
 class AppModel;
+class AppearanceModel;
 class ContentView;
 class Updater;
 
@@ -27,6 +28,8 @@ public:
     void setStateStore(QSettings *store);
     void rememberPlacement() const;
     QAction *refreshAction() const { return m_refresh; }
+    // The light or dark choice the settings window offers.
+    void setAppearance(AppearanceModel *appearance) { m_appearance = appearance; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -35,6 +38,7 @@ protected:
 private:
     AppModel *m_model;
     Updater *m_updater;
+    AppearanceModel *m_appearance = nullptr;
     ContentView *m_content;
     QAction *m_refresh;
     QSettings *m_stateStore = nullptr;

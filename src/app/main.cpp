@@ -4,10 +4,13 @@
 #include "MainWindow.h"
 #include "SingleInstance.h"
 #include "Snapshot.h"
+#include "desktop/Appearance.h"
+#include "desktop/ColorSchemePreference.h"
 #include "export/PanelExport.h"
 #include "state/AppModel.h"
 #include "updates/Updater.h"
 #include "views/dialogs/SettingsView.h"
+#include "views/style/Palettes.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -59,6 +62,11 @@ int main(int argc, char *argv[])
     if (line.demo)
         model.projects()->addDemoProject();
 
+    if (line.isWindowless()) {
+        // A picture depends on its arguments only: light unless asked, whatever the desktop says.
+        const auto asked = line.appearance.value_or(nbr::AppearanceChoice::light);
+        nbr::Palettes::apply(asked == nbr::AppearanceChoice::dark);
+    }
     if (line.exportFormat) {
         line.applyTo(model);
         const auto result = nbr::PanelExport::run(model, *line.select, line.panel,
@@ -94,11 +102,19 @@ int main(int argc, char *argv[])
     }
 
     QSettings settings;
+    nbr::ColorSchemePreference desktopScheme;
+    nbr::AppearanceModel appearance(env.settings, &desktopScheme);
+    if (line.appearance)
+        appearance.setChoice(*line.appearance, false);
+    nbr::Palettes::apply(appearance.isDark());
+    QObject::connect(&appearance, &nbr::AppearanceModel::darkChanged, &appearance,
+        [&appearance] { nbr::Palettes::apply(appearance.isDark()); });
     nbr::Updater updater(&network, QString::fromLatin1(nbr::BuildConfig::version),
         nbr::Updater::feedFromEnvironment(QUrl(QString::fromLatin1(nbr::BuildConfig::feedURL))), &settings);
     // The window opens on the range and resource asked for, if any.
     line.applyTo(model);
     auto *window = new nbr::MainWindow(&model, &updater);
+    window->setAppearance(&appearance);
     window->setStateStore(&settings);
     window->show();
     QObject::connect(&instance, &nbr::SingleInstance::activationRequested, window, [window] {

@@ -50,7 +50,7 @@ PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("time"));
     m_time->setFont(Theme::caption(this));
-    Theme::setTextColor(m_time, Theme::secondaryText(this));
+    Theme::setTextRole(m_time, Theme::TextRole::secondary);
     // Room for a value whether or not one is shown: the row never changes height.
     m_value->setMinimumHeight(QFontMetrics(m_value->font()).height());
     // One baseline for the three: box layouts do not align baselines, so each label is pushed down
@@ -97,7 +97,7 @@ PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     m_message->setWordWrap(true);
     m_message->setContentsMargins(12, 0, 12, 0);
     m_message->setFont(Theme::caption(this));
-    Theme::setTextColor(m_message, Theme::secondaryText(this));
+    Theme::setTextRole(m_message, Theme::TextRole::secondary);
     auto *spinnerHolder = new QWidget(area);
     spinnerHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *spinnerLayout = new QHBoxLayout(spinnerHolder);
@@ -177,7 +177,7 @@ void PanelCard::paintPresentation(const CardPresentation &shown)
     // The colour changes only with the kind of text, not on every move of the pointer.
     if (shown.headlineMuted != m_headlineMuted) {
         m_headlineMuted = shown.headlineMuted;
-        Theme::setTextColor(m_value, m_headlineMuted ? Theme::secondaryText(this) : Theme::primaryText(this));
+        Theme::setTextRole(m_value, m_headlineMuted ? Theme::TextRole::secondary : Theme::TextRole::primary);
     }
     m_time->setText(shown.caption);
     m_time->setToolTip(shown.captionTip);

@@ -62,7 +62,7 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
     name->setFont(Theme::title2(this));
     auto *sub = new QLabel(subtitle(m_resource), content);
     sub->setObjectName(QStringLiteral("resourceSubtitle"));
-    Theme::setTextColor(sub, Theme::secondaryText(this));
+    Theme::setTextRole(sub, Theme::TextRole::secondary);
     names->addWidget(name);
     names->addWidget(sub);
     header->addLayout(names);

@@ -27,7 +27,7 @@ QLabel *errorLabel(QWidget *parent)
     label->setObjectName(QStringLiteral("signInError"));
     label->setWordWrap(true);
     label->setFont(Theme::caption(parent));
-    Theme::setTextColor(label, Theme::destructive());
+    Theme::setTextRole(label, Theme::TextRole::destructive);
     return label;
 }
 } // namespace

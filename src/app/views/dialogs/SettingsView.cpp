@@ -1,12 +1,14 @@
 #include "views/dialogs/SettingsView.h"
 
 #include "BuildConfig.h"
+#include "desktop/Appearance.h"
 #include "state/AccountsModel.h"
 #include "updates/Updater.h"
 #include "views/dialogs/AddProjectSheet.h"
 #include "views/style/Theme.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -21,7 +23,7 @@
 
 namespace nbr {
 
-SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, QWidget *parent)
+SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, AppearanceModel *appearance, QWidget *parent)
     : QDialog(parent)
     , m_accounts(accounts)
 {
@@ -29,7 +31,8 @@ SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, QWidget *p
     // The client fields and the sign-in offer depend on the stored client.
     accounts->ensureClientLoaded();
     setWindowTitle(QStringLiteral("Settings"));
-    setFixedSize(500, 600);
+    // As tall as what it holds (up to the screen), never a tall window with an empty half.
+    setFixedWidth(500);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -53,7 +56,7 @@ SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, QWidget *p
     m_signInError->setObjectName(QStringLiteral("signInError"));
     m_signInError->setWordWrap(true);
     m_signInError->setFont(Theme::caption(this));
-    Theme::setTextColor(m_signInError, Theme::destructive());
+    Theme::setTextRole(m_signInError, Theme::TextRole::destructive);
     signInRow->addWidget(m_signIn);
     signInRow->addWidget(m_signInError, 1);
     signInRow->addStretch(0);
@@ -105,10 +108,11 @@ SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, QWidget *p
         });
     }
 
+    if (appearance)
+        form->addWidget(makeAppearanceSection(appearance));
     // A build without a feed has nothing to check: no updates section at all.
     if (updater && !updater->feedURL().isEmpty())
         form->addWidget(makeUpdatesSection(updater));
-    form->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
@@ -119,17 +123,38 @@ SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, QWidget *p
     updateSignIn();
 }
 
-SettingsView *SettingsView::showShared(AccountsModel *accounts, Updater *updater)
+SettingsView *SettingsView::showShared(AccountsModel *accounts, Updater *updater, AppearanceModel *appearance)
 {
     static QPointer<SettingsView> shared;
     if (!shared) {
-        shared = new SettingsView(accounts, updater);
+        shared = new SettingsView(accounts, updater, appearance);
         shared->setAttribute(Qt::WA_DeleteOnClose);
     }
     shared->show();
     shared->raise();
     shared->activateWindow();
     return shared;
+}
+
+QWidget *SettingsView::makeAppearanceSection(AppearanceModel *appearance)
+{
+    auto *box = new QGroupBox(QStringLiteral("Appearance"));
+    auto *row = new QHBoxLayout(box);
+    auto *choice = new QComboBox(box);
+    choice->setObjectName(QStringLiteral("appearanceChoice"));
+    choice->setAccessibleName(QStringLiteral("Appearance"));
+    for (const auto &[value, text] : {std::pair{AppearanceChoice::system, "System"},
+             std::pair{AppearanceChoice::light, "Light"}, std::pair{AppearanceChoice::dark, "Dark"}})
+        choice->addItem(QString::fromLatin1(text), int(value));
+    choice->setCurrentIndex(choice->findData(int(appearance->choice())));
+    connect(choice, &QComboBox::activated, appearance,
+        [appearance, choice] { appearance->setChoice(AppearanceChoice(choice->currentData().toInt())); });
+    connect(appearance, &AppearanceModel::choiceChanged, choice,
+        [appearance, choice] { choice->setCurrentIndex(choice->findData(int(appearance->choice()))); });
+    row->addWidget(choice);
+    row->addWidget(
+        Theme::secondaryLabel(QStringLiteral("System follows the desktop's light or dark preference."), box, true), 1);
+    return box;
 }
 
 QWidget *SettingsView::makeUpdatesSection(Updater *updater)

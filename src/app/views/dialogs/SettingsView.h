@@ -10,18 +10,21 @@ class QVBoxLayout;
 namespace nbr {
 
 class AccountsModel;
+class AppearanceModel;
 class Updater;
 
 // The settings window: signed-in Google accounts, the sign-in client (only when the build carries
-// none of its own), and software updates. Edits are stored at once.
+// none of its own), the appearance (when the app is given one to follow) and software updates.
+// Edits are stored at once.
 class SettingsView : public QDialog
 {
     Q_OBJECT
 public:
-    SettingsView(AccountsModel *accounts, Updater *updater, QWidget *parent = nullptr);
+    SettingsView(
+        AccountsModel *accounts, Updater *updater, AppearanceModel *appearance = nullptr, QWidget *parent = nullptr);
 
     // The one settings window of the app, created on first use and raised after that.
-    static SettingsView *showShared(AccountsModel *accounts, Updater *updater);
+    static SettingsView *showShared(AccountsModel *accounts, Updater *updater, AppearanceModel *appearance);
 
     QPushButton *signInButton() const { return m_signIn; }
     QLineEdit *clientIDField() const { return m_clientID; }
@@ -36,6 +39,7 @@ private:
     // Saves the typed client when it differs from the model's.
     void commitClient();
     QWidget *makeUpdatesSection(Updater *updater);
+    QWidget *makeAppearanceSection(AppearanceModel *appearance);
 
     AccountsModel *m_accounts;
     QVBoxLayout *m_accountRows;

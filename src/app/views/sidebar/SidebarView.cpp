@@ -305,7 +305,7 @@ QMenu *SidebarView::projectMenu(const QString &projectID, QWidget *parent)
     label->setObjectName(QStringLiteral("removeLabel"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setContentsMargins(menu->style()->pixelMetric(QStyle::PM_MenuHMargin) + 28, 4, 24, 4);
-    Theme::setTextColor(label, Theme::destructive());
+    Theme::setTextRole(label, Theme::TextRole::destructive);
     label->setAccessibleName(remove->text());
     remove->setDefaultWidget(label);
     menu->addAction(remove);

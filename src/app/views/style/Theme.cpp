@@ -1,5 +1,7 @@
 #include "views/style/Theme.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -35,14 +37,12 @@ QColor over(const QColor &color, double opacity, const QColor &background)
 
 QColor secondaryText(const QWidget *widget)
 {
-    const auto &palette = widget->palette();
-    return mixed(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.42);
+    return color(widget, TextRole::secondary);
 }
 
 QColor tertiaryText(const QWidget *widget)
 {
-    const auto &palette = widget->palette();
-    return mixed(palette.color(QPalette::WindowText), palette.color(QPalette::Window), 0.62);
+    return color(widget, TextRole::tertiary);
 }
 
 QColor separator(const QWidget *widget)
@@ -85,7 +85,34 @@ QColor destructive()
     return QColor(255, 59, 48);
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
+namespace {
+QColor color(const QPalette &palette, TextRole role)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Window);
+    switch (role) {
+    case TextRole::primary:
+        return text;
+    case TextRole::secondary:
+        return mixed(text, window, 0.42);
+    case TextRole::tertiary:
+        return mixed(text, window, 0.62);
+    case TextRole::destructive:
+        return destructive();
+    }
+    return text;
+}
+} // namespace
+
+QColor color(const QWidget *widget, TextRole role)
+{
+    return color(widget->palette(), role);
+}
+
+namespace {
+const char *const textRoleProperty = "nbrTextRole";
+
+void paintTextIn(QWidget *widget, const QColor &color)
 {
     // A label paints with its foreground role, which is Text inside an item view's viewport and
     // WindowText elsewhere: set both, so the colour is the one painted wherever the label sits.
@@ -95,13 +122,46 @@ void setTextColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
+// Widgets with a text role take their colour again when the application's palette changes.
+// Their own palette holds the colour explicitly, so it would not follow by itself.
+class FollowsPalette : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched->isWidgetType()) {
+            const auto role = watched->property(textRoleProperty);
+            if (role.isValid()) {
+                // What the app's palette says now, not what the widget's old one held.
+                paintTextIn(static_cast<QWidget *>(watched), color(QApplication::palette(), TextRole(role.toInt())));
+            }
+        }
+        return false;
+    }
+};
+} // namespace
+
+void setTextRole(QWidget *widget, TextRole role)
+{
+    static FollowsPalette *follower = [] {
+        auto *filter = new FollowsPalette(qApp);
+        qApp->installEventFilter(filter);
+        return filter;
+    }();
+    Q_UNUSED(follower);
+    widget->setProperty(textRoleProperty, int(role));
+    // The colour comes from the parent's palette: the widget's own may hold an older one.
+    paintTextIn(widget, color(widget->parentWidget() ? widget->parentWidget() : widget, role));
+}
+
 QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
     if (caption)
         label->setFont(Theme::caption(parent));
-    setTextColor(label, secondaryText(parent));
+    setTextRole(label, TextRole::secondary);
     return label;
 }
 

@@ -28,10 +28,15 @@ QColor destructive();
 // translucent stroke, without the blending (which Qt's raster engine does line by line).
 QColor over(const QColor &color, double opacity, const QColor &background);
 
+// The colour a text is drawn in, by what it is.
+enum class TextRole { primary, secondary, tertiary, destructive };
+QColor color(const QWidget *widget, TextRole role);
+
 // A wrapping label in the secondary text colour (caption-sized when asked): notes and footers.
 QLabel *secondaryLabel(const QString &text, QWidget *parent, bool caption = false);
-// Sets the colour a label's text is drawn in.
-void setTextColor(QWidget *widget, const QColor &color);
+// Draws the widget's text in the role's colour, now and after every change of the application's
+// palette (light to dark and back).
+void setTextRole(QWidget *widget, TextRole role);
 
 // Text styles by role, relative to the application font.
 QFont title(const QWidget *widget); // a resource kind's icon size

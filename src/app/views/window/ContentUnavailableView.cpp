@@ -25,7 +25,7 @@ ContentUnavailableView::ContentUnavailableView(
     text->setObjectName(QStringLiteral("description"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    Theme::setTextColor(text, Theme::secondaryText(this));
+    Theme::setTextRole(text, Theme::TextRole::secondary);
     column->addWidget(icon);
     column->addSpacing(6);
     column->addWidget(heading);

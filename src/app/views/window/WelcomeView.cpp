@@ -36,7 +36,7 @@ WelcomeView::WelcomeView(ProjectsModel *projects, QWidget *parent)
     text->setAlignment(Qt::AlignCenter);
     text->setFixedWidth(440);
     text->setMinimumHeight(text->heightForWidth(440));
-    Theme::setTextColor(text, Theme::secondaryText(this));
+    Theme::setTextRole(text, Theme::TextRole::secondary);
 
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(QStringLiteral("Add project…"), this);
