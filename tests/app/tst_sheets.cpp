@@ -1,4 +1,5 @@
 #include "FakeGoogle.h"
+#include "LookAt.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
 #include "updates/Updater.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -155,10 +157,22 @@ private Q_SLOTS:
     {
         auto model = modelWithAccounts({first, second});
         SettingsView settings(model->accounts(), nullptr);
-        QCOMPARE(settings.size(), QSize(500, 600));
         QCOMPARE(settings.findChildren<QWidget *>(QStringLiteral("accountRow")).size(), 2);
         QVERIFY(!settings.signInButton()->isEnabled());
         settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        // As wide as ever, and only as tall as what it holds.
+        QCOMPARE(settings.width(), 500);
+        const auto *content = settings.findChild<QScrollArea *>()->widget();
+        const int needed = content->heightForWidth(content->width());
+        QVERIFY2(settings.height() <= needed + 4 && settings.height() >= needed,
+            qPrintable(QStringLiteral("%1 for %2").arg(settings.height()).arg(needed)));
+        lookAt(&settings, QStringLiteral("settings"));
+        // A disabled button says why.
+        QCOMPARE(settings.findChild<QLabel *>(QStringLiteral("signInError"))->text(),
+            QStringLiteral("Enter the client ID and secret below to sign in."));
+        QCOMPARE(
+            settings.signInButton()->toolTip(), QStringLiteral("Enter the client ID and secret below to sign in."));
         QSignalSpy clientChanges(model->accounts(), &AccountsModel::clientChanged);
         QTest::keyClicks(settings.clientIDField(), QStringLiteral("123.apps"));
         QVERIFY(!settings.signInButton()->isEnabled());

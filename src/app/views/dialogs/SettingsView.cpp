@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -35,7 +36,7 @@ SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, Appearance
     setFixedWidth(500);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setAccessibleName(QStringLiteral("Settings"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -185,6 +186,27 @@ QWidget *SettingsView::makeUpdatesSection(Updater *updater)
     return section;
 }
 
+void SettingsView::fitHeight()
+{
+    // As tall as what it holds, so no part of the window stands empty; a screen too short for it
+    // scrolls.
+    auto *content = m_scroll->widget();
+    if (!content)
+        return;
+    // Measured with the style's fonts and margins, which come with polishing.
+    content->ensurePolished();
+    // Wrapped notes are as tall as the width makes them.
+    const int width = this->width() - 2 * m_scroll->frameWidth();
+    const int needed = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    const int wanted = needed + 2 * m_scroll->frameWidth();
+    const auto *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().height() * 9 / 10 : wanted;
+    // Off when all of it fits: a scroll bar left from a shorter moment would narrow the content,
+    // make its notes wrap taller, and keep itself needed.
+    m_scroll->setVerticalScrollBarPolicy(wanted <= room ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setFixedHeight(std::min(wanted, room));
+}
+
 void SettingsView::rebuildAccounts()
 {
     while (auto *item = m_accountRows->takeAt(0)) {
@@ -213,6 +235,7 @@ void SettingsView::rebuildAccounts()
         layout->addWidget(signOut);
         m_accountRows->addWidget(row);
     }
+    fitHeight();
 }
 
 void SettingsView::commitClient()
@@ -224,6 +247,13 @@ void SettingsView::commitClient()
     const OAuthClient typed{m_clientID->text(), m_clientSecret->text()};
     if (typed != m_accounts->client())
         m_accounts->setClient(typed);
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    // Fonts and the style are final once shown: measure again.
+    fitHeight();
+    QDialog::showEvent(event);
 }
 
 void SettingsView::hideEvent(QHideEvent *event)
@@ -238,9 +268,16 @@ void SettingsView::updateSignIn()
     const bool complete = m_clientID ? OAuthClient{m_clientID->text(), m_clientSecret->text()}.isComplete()
                                      : m_accounts->client().isComplete();
     m_signIn->setEnabled(complete);
+    // A disabled button says why, beside it and to a screen reader.
+    const QString why = complete ? QString()
+        : m_clientID             ? QStringLiteral("Enter the client ID and secret below to sign in.")
+                                 : QStringLiteral("This build's sign-in client is incomplete.");
+    m_signIn->setToolTip(why);
+    m_signIn->setAccessibleDescription(why);
     const auto error = m_accounts->signInError();
-    m_signInError->setText(error.value_or(QString()));
-    m_signInError->setVisible(error.has_value());
+    m_signInError->setText(error.value_or(why));
+    Theme::setTextRole(m_signInError, error ? Theme::TextRole::destructive : Theme::TextRole::secondary);
+    m_signInError->setVisible(error.has_value() || !complete);
 }
 
 void checkForUpdatesInteractively(Updater *updater, QWidget *parent, bool quietly)

@@ -5,6 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace nbr {
@@ -31,10 +32,12 @@ public:
     QLineEdit *clientSecretField() const { return m_clientSecret; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void rebuildAccounts();
+    void fitHeight();
     void updateSignIn();
     // Saves the typed client when it differs from the model's.
     void commitClient();
@@ -42,6 +45,7 @@ private:
     QWidget *makeAppearanceSection(AppearanceModel *appearance);
 
     AccountsModel *m_accounts;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_accountRows;
     QPushButton *m_signIn;
     QLabel *m_signInError;
