@@ -194,6 +194,25 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
     }
 
+    // A listener that drops a project as its read starts: nothing is asked for it, the rest goes on.
+    void removedByAListener()
+    {
+        auto model = makeModel();
+        model->setProjects({"shop-prod", "quiet-prod"});
+        connect(model.get(), &ServiceHealthModel::changed, this, [&model](const QString &project) {
+            if (project == "shop-prod" && model->isReading(project))
+                model->setProjects({"quiet-prod"});
+        });
+        model->start();
+        QTRY_VERIFY(idle(*model));
+        QCOMPARE(model->projects(), QStringList{"quiet-prod"});
+        QCOMPARE(requestsOf("shop-prod"), 0);
+        QCOMPARE(requestsOf("quiet-prod"), 2);
+        round(*model);
+        QCOMPARE(requestsOf("shop-prod"), 0);
+        QCOMPARE(requestsOf("quiet-prod"), 4);
+    }
+
     void destroyedWhileReading()
     {
         m_google->setLatency(std::chrono::milliseconds(50));

@@ -31,23 +31,33 @@ ServiceHealthModel::~ServiceHealthModel()
 
 void ServiceHealthModel::setProjects(const QStringList &projects)
 {
-    m_projects = projects;
+    // A copy: whoever hears of a change may set the projects again.
+    const QStringList wanted = projects;
+    m_projects = wanted;
+    QStringList gone;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (projects.contains(it.key())) {
+        if (wanted.contains(it.key())) {
             ++it;
             continue;
         }
         it->read.cancel();
         it->uptimeRead.cancel();
-        const QString gone = it.key();
+        gone.append(it.key());
         it = m_entries.erase(it);
-        Q_EMIT changed(gone);
     }
-    for (const auto &project : projects) {
-        if (m_entries.contains(project))
-            continue;
-        m_entries.insert(project, Entry{});
-        if (m_started)
+    QStringList added;
+    for (const auto &project : wanted) {
+        if (!m_entries.contains(project)) {
+            m_entries.insert(project, Entry{});
+            added.append(project);
+        }
+    }
+    for (const auto &project : gone)
+        Q_EMIT changed(project);
+    if (!m_started)
+        return;
+    for (const auto &project : added) {
+        if (m_entries.contains(project) && !m_entries.value(project).reading)
             readProject(project, {});
     }
 }
@@ -57,7 +67,8 @@ void ServiceHealthModel::setWindow(const TimeWindow &window)
     m_window = window;
     if (!m_started)
         return;
-    for (const auto &project : std::as_const(m_projects)) {
+    const QStringList projects = m_projects;
+    for (const auto &project : projects) {
         const auto entry = m_entries.constFind(project);
         if (entry != m_entries.cend() && !entry->reading && isNewRange(entry->uptimeWindow))
             readUptimeAgain(project);
@@ -84,7 +95,11 @@ void ServiceHealthModel::start()
 
 void ServiceHealthModel::poll()
 {
-    for (const auto &project : std::as_const(m_projects)) {
+    // A copy: whoever hears of a read may change the projects.
+    const QStringList projects = m_projects;
+    for (const auto &project : projects) {
+        if (!m_entries.contains(project))
+            continue;
         auto &entry = m_entries[project];
         // A slow read is not doubled: the round after it asks again.
         if (entry.reading)
@@ -116,10 +131,13 @@ void ServiceHealthModel::readProject(const QString &project, HealthReader::Parts
         entry.uptimeRead.cancel();
         entry.uptimeReading = false;
     }
-    entry.read = CancelToken::make();
+    const auto token = CancelToken::make();
+    entry.read = token;
     entry.reading = true;
     Q_EMIT changed(project);
-    runRead(project, parts, entry.read);
+    // Whoever heard that may have removed the project (which cancelled the token).
+    if (!token.isCancelled())
+        runRead(project, parts, token);
 }
 
 void ServiceHealthModel::readUptimeAgain(const QString &project)
@@ -128,11 +146,13 @@ void ServiceHealthModel::readUptimeAgain(const QString &project)
     if (entry.health.checks.isEmpty() || entry.health.uptimeRefusal)
         return;
     entry.uptimeRead.cancel();
-    entry.uptimeRead = CancelToken::make();
+    const auto token = CancelToken::make();
+    entry.uptimeRead = token;
     entry.uptimeReading = true;
     entry.uptimeWindow = m_window;
     Q_EMIT changed(project);
-    runUptimeRead(project, entry.uptimeRead);
+    if (!token.isCancelled())
+        runUptimeRead(project, token);
 }
 
 QCoro::Task<void> ServiceHealthModel::runRead(QString project, HealthReader::Parts parts, CancelToken cancel)
