@@ -1,5 +1,6 @@
 #include "sources/DemoLists.h"
 
+#include "sources/DemoHealth.h"
 #include "sources/DemoSource.h"
 
 namespace nbr::DemoLists {
@@ -7,10 +8,8 @@ namespace nbr::DemoLists {
 QList<QJsonObject> answer(
     const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
 {
-    Q_UNUSED(demo);
-    Q_UNUSED(project);
-    Q_UNUSED(request);
-    Q_UNUSED(now);
+    if (auto health = DemoHealth::answer(demo, project, request, now))
+        return *health;
     return {QJsonObject()};
 }
 
