@@ -1,15 +1,16 @@
 #include "sources/DemoLists.h"
 
+#include "sources/DemoGroupedSeries.h"
 #include "sources/DemoSource.h"
 
 namespace nbr::DemoLists {
 
-QList<QJsonObject> answer(const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
+QList<QJsonObject> answer(
+    const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
 {
-    Q_UNUSED(demo);
-    Q_UNUSED(project);
-    Q_UNUSED(request);
     Q_UNUSED(now);
+    if (request.collection == u"timeSeries")
+        return DemoGroupedSeries::answer(demo, project, request);
     return {QJsonObject()};
 }
 
