@@ -91,7 +91,7 @@ QString explanation(double thresholdPercent)
                           "percentage points, %4 for counts, %5 for latencies or %6 for sizes, so that "
                           "0.01/s → 0.03/s is not flagged. A number without a value now or the day before is "
                           "not compared.")
-        .arg(QString::number(thresholdPercent, 'g', 4), least(MetricUnit::perSecond),
+        .arg(QString::number(thresholdPercent), least(MetricUnit::perSecond),
             QString::number(floor(MetricUnit::percent)), least(MetricUnit::count), least(MetricUnit::milliseconds),
             least(MetricUnit::bytes));
 }

@@ -1,0 +1,211 @@
+#include "export/OverviewExport.h"
+
+#include "models/SeriesExport.h"
+#include "overview/Headline.h"
+#include "overview/OverviewModel.h"
+#include "overview/OverviewTable.h"
+#include "overview/OverviewTexts.h"
+#include "state/AppModel.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QTimer>
+
+namespace nbr::OverviewExport {
+
+namespace {
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString rawNumber(const std::optional<double> &value)
+{
+    return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
+}
+
+QString isoTime(const QDateTime &date)
+{
+    return date.toUTC().toString(Qt::ISODate);
+}
+
+QJsonValue jsonNumber(const std::optional<double> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Undefined);
+}
+
+void insertPresent(QJsonObject &object, const QString &key, const QJsonValue &value)
+{
+    if (!value.isUndefined())
+        object.insert(key, value);
+}
+
+// Runs the event loop until `done` holds (checked whenever `model` or `overview` says something)
+// or the time is up.
+void waitUntil(AppModel &model, OverviewModel *overview, const std::function<bool()> &done, int limitMSecs)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QObject::connect(&model, &AppModel::discoveringChanged, &loop, check);
+    if (overview)
+        QObject::connect(overview, &OverviewModel::loadingChanged, &loop, check);
+    QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+QString csv(const OverviewTable &table)
+{
+    QString text = QStringLiteral("project,kind,resource,detail,metric,unit,time (UTC),now,day before,change (%),"
+                                  "status\r\n");
+    for (const OverviewRow *row : table.rowsInOrder()) {
+        if (row->isGroup())
+            continue;
+        const auto &headlines = Headlines::of(row->kind);
+        for (int h = 0; h < headlines.size(); ++h) {
+            const OverviewCell *cell = h < row->cells.size() ? &row->cells[h] : nullptr;
+            const QStringList fields{csvField(row->project), rawValue(row->kind), csvField(row->resource.name),
+                csvField(row->resource.detail().value_or(QString())), csvField(headlines[h].title()),
+                csvField(SeriesExport::unitText(headlines[h].unit)),
+                cell && cell->now ? isoTime(cell->now->date) : QString(),
+                rawNumber(cell && cell->now ? std::optional(cell->now->value) : std::nullopt),
+                rawNumber(cell ? cell->dayBefore : std::nullopt), rawNumber(cell ? cell->change : std::nullopt),
+                csvField(Unusual::statusText(
+                    row->alert ? Unusual::Reason::alert : (cell ? cell->verdict.reason : Unusual::Reason::none)))};
+            text += fields.join(u',') + QStringLiteral("\r\n");
+        }
+    }
+    return text;
+}
+
+QJsonObject json(const OverviewTable &table, const std::optional<TimeWindow> &window)
+{
+    QJsonArray kinds;
+    QJsonObject kind;
+    QJsonArray resources;
+    const auto flush = [&] {
+        if (kind.isEmpty())
+            return;
+        kind.insert(QStringLiteral("resources"), resources);
+        kinds.append(kind);
+        kind = {};
+        resources = {};
+    };
+    for (const OverviewRow *row : table.rowsInOrder()) {
+        if (row->isGroup()) {
+            flush();
+            kind = {{QStringLiteral("project"), row->project}, {QStringLiteral("kind"), rawValue(row->kind)}};
+            if (row->error)
+                kind.insert(QStringLiteral("error"), *row->error);
+            if (row->dayBeforeError)
+                kind.insert(QStringLiteral("dayBeforeError"), *row->dayBeforeError);
+            continue;
+        }
+        const auto &headlines = Headlines::of(row->kind);
+        QJsonArray values;
+        for (int h = 0; h < headlines.size(); ++h) {
+            QJsonObject one{{QStringLiteral("metric"), headlines[h].title()},
+                {QStringLiteral("unit"), rawValue(headlines[h].unit)}};
+            if (h < row->cells.size()) {
+                const OverviewCell &cell = row->cells[h];
+                if (cell.now) {
+                    one.insert(QStringLiteral("time"), isoTime(cell.now->date));
+                    one.insert(QStringLiteral("now"), cell.now->value);
+                }
+                insertPresent(one, QStringLiteral("dayBefore"), jsonNumber(cell.dayBefore));
+                insertPresent(one, QStringLiteral("changePercent"), jsonNumber(cell.change));
+                QJsonArray points;
+                for (const auto &point : cell.sparkline)
+                    points.append(
+                        QJsonObject{{QStringLiteral("time"),
+                                        isoTime(QDateTime::fromMSecsSinceEpoch(qint64(point.x() * 1000), Qt::UTC))},
+                            {QStringLiteral("value"), point.y()}});
+                one.insert(QStringLiteral("points"), points);
+            }
+            values.append(one);
+        }
+        QJsonObject resource{{QStringLiteral("id"), row->resource.id()}, {QStringLiteral("name"), row->resource.name},
+            {QStringLiteral("status"), Unusual::statusText(row->verdict.reason)},
+            {QStringLiteral("unusual"), row->verdict.isUnusual()}, {QStringLiteral("alert"), row->alert},
+            {QStringLiteral("headlines"), values}};
+        if (const auto detail = row->resource.detail())
+            resource.insert(QStringLiteral("detail"), *detail);
+        resources.append(resource);
+    }
+    flush();
+    QJsonObject document{{QStringLiteral("thresholdPercent"), table.thresholdPercent()},
+        {QStringLiteral("projects"), QJsonArray::fromStringList(table.projects())}, {QStringLiteral("kinds"), kinds}};
+    if (window)
+        document.insert(QStringLiteral("window"),
+            QJsonObject{{QStringLiteral("start"), isoTime(window->start)},
+                {QStringLiteral("end"), isoTime(window->end)},
+                {QStringLiteral("alignmentSeconds"), window->alignmentSeconds()}});
+    return document;
+}
+
+PanelExport::Result run(AppModel &model, const QStringList &projects, PanelExport::Format format, int limitMSecs)
+{
+    PanelExport::Result result;
+    model.start();
+    const auto discovered = [&] {
+        return std::none_of(projects.cbegin(), projects.cend(),
+            [&](const QString &project) { return model.discovering().contains(project); });
+    };
+    waitUntil(model, nullptr, discovered, limitMSecs);
+    QStringList listed;
+    for (const auto &project : projects) {
+        if (model.discoveryErrors().contains(project))
+            result.problems.append(QStringLiteral("no resources of ") + project + QStringLiteral(": ")
+                + model.discoveryErrors().value(project));
+        else if (model.discovering().contains(project))
+            result.problems.append(
+                QStringLiteral("no resources of ") + project + QStringLiteral(": its discovery did not end in time"));
+        else if (!model.resources().contains(project))
+            result.problems.append(
+                QStringLiteral("the project ") + project + QStringLiteral(" is not in the workspace"));
+        else
+            listed.append(project);
+    }
+
+    OverviewModel overview(model.clock(), [&model](const QString &project) { return model.source(project); });
+    overview.setProjects(listed);
+    for (const auto &project : std::as_const(listed))
+        overview.setResources(project, model.resources().value(project));
+    overview.setWindow(model.window());
+    overview.setActive(true);
+    waitUntil(
+        model, &overview, [&] { return !overview.isLoading(); }, limitMSecs);
+
+    const OverviewTable &table = *overview.table();
+    for (const OverviewRow *row : table.rowsInOrder()) {
+        if (!row->isGroup())
+            continue;
+        const QString where = row->project + u' ' + pluralName(row->kind);
+        if (row->loading)
+            result.problems.append(where + QStringLiteral(": gave up waiting for the data"));
+        else if (row->error)
+            result.problems.append(where + QStringLiteral(": ") + *row->error);
+        else if (row->dayBeforeError)
+            result.problems.append(where + QStringLiteral(" (the day before): ") + *row->dayBeforeError);
+    }
+    result.output = format == PanelExport::Format::csv
+        ? csv(table)
+        : QString::fromUtf8(QJsonDocument(json(table, overview.window())).toJson(QJsonDocument::Indented));
+    result.exitCode = result.problems.isEmpty() ? 0 : 1;
+    return result;
+}
+
+} // namespace nbr::OverviewExport
