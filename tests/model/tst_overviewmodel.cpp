@@ -11,6 +11,7 @@
 #include "overview/OverviewFilter.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewTable.h"
+#include "overview/OverviewTexts.h"
 #include "sources/DemoGroupedSeries.h"
 #include "sources/DemoSource.h"
 #include "sources/MonitoringError.h"
@@ -207,6 +208,10 @@ private Q_SLOTS:
         const auto orders = resourceRow(QStringLiteral("orders-db"));
         QCOMPARE(cell(rows, checkout, OverviewTable::NowColumn), QStringLiteral("—"));
         QVERIFY(rows.indexOfGroup(demo, ResourceKind::cloudRun).data(OverviewTable::LoadingRole).toBool());
+        QCOMPARE(rows.indexOfGroup(demo, ResourceKind::cloudRun).data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral("Cloud Run, 3 resources, loading"));
+        QCOMPARE(checkout.data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral("checkout-api, Requests: no value yet., 5xx: no value yet."));
 
         Recorder said(&rows);
         QSignalSpy answered(&model, &OverviewModel::kindAnswered);
@@ -506,8 +511,15 @@ private Q_SLOTS:
         model.setActive(true);
         QTRY_COMPARE(model.table()->rowCount(), 18 + 4);
         QTRY_VERIFY(m_source->requests.contains(QStringLiteral("held/cloudRun")));
-        QSignalSpy settled(&model, &OverviewModel::settled);
-        QTRY_COMPARE(m_source->requests.size(), 14 + 1);
+        const auto demoAnswered = [&] {
+            constexpr auto kinds = allCases<ResourceKind>();
+            return std::all_of(kinds.cbegin(), kinds.cend(), [&](ResourceKind kind) {
+                return model.table()->indexOfGroup(demo, kind).data(OverviewTable::AnsweredRole).toBool();
+            });
+        };
+        QTRY_VERIFY(demoAnswered());
+        QCOMPARE(m_source->requests.size(), 14 + 1);
+        QVERIFY(model.isLoading());
         model.setProjects({demo});
         QTRY_COMPARE(m_source->cancelled, 1);
         QVERIFY(!model.isLoading());
@@ -532,6 +544,58 @@ private Q_SLOTS:
         waitUntilSettled();
         QCOMPARE(m_source->requests.size(), 6 + 14);
         QCOMPARE(model.window()->alignmentSeconds(), 900);
+    }
+
+    void changeTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("dayBefore");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("doubled") << QVariant(8.0) << QVariant(4.0) << "+100%";
+        QTest::newRow("fell") << QVariant(6.0) << QVariant(10.0) << "-40%";
+        QTest::newRow("a little, with a decimal") << QVariant(10.25) << QVariant(10.0) << "+2.5%";
+        QTest::newRow("unchanged") << QVariant(3.0) << QVariant(3.0) << "+0.0%";
+        QTest::newRow("from nothing") << QVariant(2.0) << QVariant(0.0) << "from 0";
+        QTest::newRow("nothing either day") << QVariant(0.0) << QVariant(0.0) << "—";
+        QTest::newRow("no value the day before") << QVariant(2.0) << QVariant() << "—";
+        QTest::newRow("no value now") << QVariant() << QVariant(2.0) << "—";
+    }
+
+    void changeTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, dayBefore);
+        QFETCH(QString, text);
+        OverviewCell cell;
+        if (value.isValid())
+            cell.now = DataPoint{now, value.toDouble()};
+        if (dayBefore.isValid())
+            cell.dayBefore = dayBefore.toDouble();
+        cell.change = Unusual::changePercent(cell.now ? std::optional(cell.now->value) : std::nullopt, cell.dayBefore);
+        QCOMPARE(OverviewTexts::change(cell), text);
+        QCOMPARE(OverviewTexts::value(MetricUnit::perSecond, cell.now ? std::optional(cell.now->value) : std::nullopt),
+            value.isValid() ? format(MetricUnit::perSecond, value.toDouble()) : QStringLiteral("—"));
+    }
+
+    // Kinds stand in workspace order: projects moved in the workspace move their kinds, whichever
+    // column sorts.
+    void projectsInWorkspaceOrder()
+    {
+        auto &model = makeModel();
+        model.setProjects({QStringLiteral("first"), QStringLiteral("second")});
+        model.setResources(QStringLiteral("first"), syntheticServices(QStringLiteral("first"), 2));
+        model.setResources(QStringLiteral("second"), syntheticServices(QStringLiteral("second"), 2));
+        auto &view = *model.filter();
+        view.sortMostUnusualFirst();
+        QCOMPARE(keysOf(view).at(0), QStringLiteral("first/cloudRun"));
+        QCOMPARE(keysOf(view).at(3), QStringLiteral("second/cloudRun"));
+        model.setProjects({QStringLiteral("second"), QStringLiteral("first")});
+        QCOMPARE(keysOf(view).at(0), QStringLiteral("second/cloudRun"));
+        QCOMPARE(keysOf(view).at(3), QStringLiteral("first/cloudRun"));
+        model.setProjects({QStringLiteral("first")});
+        QCOMPARE(keysOf(view), (QStringList{"first/cloudRun", "first/cloudRun/svc-0", "first/cloudRun/svc-1"}));
+        QCOMPARE(model.table()->indexOfGroup(QStringLiteral("first"), ResourceKind::cloudRun).data().toString(),
+            QStringLiteral("Cloud Run"));
     }
 
     // The rows as text: one CSV line per headline of each resource, raw values, empty where there

@@ -19,6 +19,9 @@ struct OverviewCell {
     // The line over the window: x in seconds since 1970, y the value.
     QList<QPointF> sparkline;
     Unusual::Verdict verdict;
+
+    // Nothing the day before, something now: a rise no percentage can say.
+    bool risesFromNothing() const { return !change && now && dayBefore && *dayBefore == 0 && now->value > 0; }
 };
 
 // A row of the overview: a kind of a project (its group), or one of its resources.

@@ -175,6 +175,8 @@ QVariant OverviewTable::resourceData(const OverviewRow &row, int column, int rol
             return row.resource.detail() ? row.resource.name + QStringLiteral(" (") + *row.resource.detail() + u')'
                                          : row.resource.name;
         return {};
+    case Qt::AccessibleTextRole:
+        return column == NameColumn ? QVariant(OverviewTexts::spokenRow(row)) : QVariant();
     case Qt::TextAlignmentRole:
         return column == NameColumn || column == TrendColumn || column == StatusColumn
             ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
@@ -191,7 +193,7 @@ QVariant OverviewTable::resourceData(const OverviewRow &row, int column, int rol
             return row.verdict.score;
         case TrendColumn:
         case ChangeColumn:
-            if (cell && !cell->change && OverviewTexts::change(*cell) == u"from 0")
+            if (cell && cell->risesFromNothing())
                 return fromNothing;
             return cell ? optionalValue(cell->change) : QVariant();
         default:
@@ -252,6 +254,10 @@ QVariant OverviewTable::groupData(const OverviewRow &row, int column, int role) 
         if (column == StatusColumn)
             return row.error ? *row.error : Unusual::explanation(m_threshold);
         return {};
+    case Qt::AccessibleTextRole:
+        if (column != NameColumn)
+            return {};
+        return OverviewTexts::spokenGroup(row, int(m_groupRows.value(row.key()).size()), m_projects.size() > 1);
     case SortRole:
         return column == NameColumn ? QVariant(OverviewTexts::groupTitle(row, true)) : QVariant();
     case UnusualRole:
@@ -292,9 +298,10 @@ void OverviewTable::setProjects(const QStringList &projects)
             it = m_answers.erase(it);
     }
     removeRowsWhere([&](const OverviewRow &row) { return !kept.contains(row.project); });
-    // Where groups stand, and whether their headings name the project, may have changed.
+    // Where groups stand, and whether their headings name the project, may have changed: every
+    // column, so a proxy sorted by any of them places the rows again.
     if (!m_rows.empty() && (severalBefore || m_projects.size() > 1))
-        Q_EMIT dataChanged(index(0, NameColumn), index(int(m_rows.size()) - 1, NameColumn));
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, columns - 1));
 }
 
 void OverviewTable::setResources(const QString &project, const QList<Resource> &resources)

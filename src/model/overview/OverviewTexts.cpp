@@ -1,5 +1,7 @@
 #include "overview/OverviewTexts.h"
 
+#include "overview/Headline.h"
+
 #include <cmath>
 
 namespace nbr {
@@ -27,10 +29,8 @@ QString value(MetricUnit unit, std::optional<double> value)
 
 QString change(const OverviewCell &cell)
 {
-    if (!cell.change) {
-        const bool fromNothing = cell.now && cell.dayBefore && *cell.dayBefore == 0 && cell.now->value > 0;
-        return fromNothing ? QStringLiteral("from 0") : missing;
-    }
+    if (!cell.change)
+        return cell.risesFromNothing() ? QStringLiteral("from 0") : missing;
     const double percent = *cell.change;
     return QString::asprintf(std::abs(percent) < 10 ? "%+.1f%%" : "%+.0f%%", percent);
 }
@@ -46,6 +46,35 @@ QString cellSummary(const QString &title, MetricUnit unit, const OverviewCell &c
     if (changeText != missing)
         text += QStringLiteral(" (") + changeText + u')';
     return text + u'.';
+}
+
+QString spokenRow(const OverviewRow &row)
+{
+    QStringList parts{row.resource.name};
+    if (const auto detail = row.resource.detail())
+        parts.append(*detail);
+    const auto &headlines = Headlines::of(row.kind);
+    for (int h = 0; h < headlines.size(); ++h) {
+        if (h < row.cells.size())
+            parts.append(cellSummary(headlines[h].title(), headlines[h].unit, row.cells[h]));
+        else
+            parts.append(headlines[h].title() + QStringLiteral(": no value yet."));
+    }
+    if (row.verdict.isUnusual())
+        parts.append(Unusual::statusText(row.verdict.reason));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString spokenGroup(const OverviewRow &group, int resources, bool withProject)
+{
+    QString text = groupTitle(group, withProject) + QStringLiteral(", ") + QString::number(resources)
+        + (resources == 1 ? QStringLiteral(" resource") : QStringLiteral(" resources"));
+    if (group.loading)
+        text += QStringLiteral(", loading");
+    const QString status = groupStatus(group);
+    if (!status.isEmpty())
+        text += QStringLiteral(", ") + status;
+    return text;
 }
 
 QString groupTitle(const OverviewRow &group, bool withProject)
