@@ -49,6 +49,11 @@ struct OverviewRow {
     int unusual = 0;
 
     bool isGroup() const { return type == Type::group; }
+    // The cell of a headline, when its kind has answered.
+    const OverviewCell *cell(int headline) const
+    {
+        return headline >= 0 && headline < cells.size() ? &cells[headline] : nullptr;
+    }
     // "project/kind" for a group, the resource's ID for a resource.
     QString key() const;
     static QString groupKey(const QString &project, ResourceKind kind);

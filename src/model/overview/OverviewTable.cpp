@@ -2,59 +2,11 @@
 
 #include "models/TextOrder.h"
 #include "overview/Headline.h"
-#include "overview/OverviewTexts.h"
+#include "overview/OverviewRowData.h"
 
 #include <algorithm>
 
 namespace nbr {
-
-namespace {
-
-QString reasonText(Unusual::Reason reason)
-{
-    switch (reason) {
-    case Unusual::Reason::none:
-        return {};
-    case Unusual::Reason::rise:
-        return QStringLiteral("rise");
-    case Unusual::Reason::fall:
-        return QStringLiteral("fall");
-    case Unusual::Reason::alert:
-        return QStringLiteral("alert");
-    }
-    return {};
-}
-
-QVariant optionalValue(const std::optional<double> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-const OverviewCell *cellOf(const OverviewRow &row, int headline)
-{
-    return headline < row.cells.size() ? &row.cells[headline] : nullptr;
-}
-
-// The first headline's column when the kind has one there; the second column shows the second.
-int headlineOf(int column)
-{
-    switch (column) {
-    case OverviewTable::NowColumn:
-    case OverviewTable::TrendColumn:
-    case OverviewTable::DayBeforeColumn:
-    case OverviewTable::ChangeColumn:
-        return 0;
-    case OverviewTable::SecondColumn:
-        return 1;
-    default:
-        return -1;
-    }
-}
-
-// Where a rise from nothing sorts among changes: above every percentage.
-constexpr double fromNothing = 1e12;
-
-} // namespace
 
 OverviewTable::OverviewTable(QObject *parent)
     : QAbstractTableModel(parent)
@@ -84,29 +36,7 @@ Qt::ItemFlags OverviewTable::flags(const QModelIndex &index) const
 
 QVariant OverviewTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columns)
-        return {};
-    if (role == Qt::DisplayRole) {
-        static const std::array<const char *, columns> titles{
-            "Resource", "Now", "Trend", "Day before", "Change", "5xx", "Status"};
-        return QString::fromLatin1(titles[std::size_t(section)]);
-    }
-    if (role == Qt::ToolTipRole) {
-        switch (section) {
-        case NowColumn:
-            return QStringLiteral("The latest value of each resource's headline, as its first chart shows it.");
-        case DayBeforeColumn:
-            return QStringLiteral("The same number at the same time the day before.");
-        case SecondColumn:
-            return QStringLiteral("Server errors (5xx), where the kind has them.");
-        case ChangeColumn:
-        case StatusColumn:
-            return Unusual::explanation(m_threshold);
-        default:
-            return {};
-        }
-    }
-    return {};
+    return OverviewRowData::header(*this, section, orientation, role);
 }
 
 QVariant OverviewTable::data(const QModelIndex &index, int role) const
@@ -128,151 +58,8 @@ QVariant OverviewTable::data(const QModelIndex &index, int role) const
     default:
         break;
     }
-    return row.isGroup() ? groupData(row, index.column(), role) : resourceData(row, index.column(), role);
-}
-
-QVariant OverviewTable::resourceData(const OverviewRow &row, int column, int role) const
-{
-    const auto &headlines = Headlines::of(row.kind);
-    const int headline = headlineOf(column);
-    const bool hasHeadline = headline >= 0 && headline < headlines.size();
-    const OverviewCell *cell = hasHeadline ? cellOf(row, headline) : nullptr;
-    const MetricUnit unit = hasHeadline ? headlines[headline].unit : MetricUnit::count;
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (column) {
-        case NameColumn:
-            return row.resource.name;
-        case NowColumn:
-        case SecondColumn:
-            if (!hasHeadline)
-                return QString();
-            return OverviewTexts::value(unit, cell && cell->now ? std::optional(cell->now->value) : std::nullopt);
-        case DayBeforeColumn:
-            return OverviewTexts::value(unit, cell ? cell->dayBefore : std::nullopt);
-        case ChangeColumn:
-            return cell ? OverviewTexts::change(*cell) : OverviewTexts::value(unit, std::nullopt);
-        case StatusColumn:
-            return Unusual::statusText(row.verdict.reason);
-        default:
-            return QString();
-        }
-    case Qt::ToolTipRole:
-        if (column == StatusColumn) {
-            QStringList lines;
-            for (int h = 0; h < headlines.size(); ++h) {
-                if (const auto *one = cellOf(row, h))
-                    lines.append(OverviewTexts::cellSummary(headlines[h].title(), headlines[h].unit, *one));
-            }
-            if (row.alert)
-                lines.append(QStringLiteral("An alert is open."));
-            lines.append(Unusual::explanation(m_threshold));
-            return lines.join(u'\n');
-        }
-        if (hasHeadline && cell)
-            return OverviewTexts::cellSummary(headlines[headline].title(), unit, *cell);
-        if (column == NameColumn)
-            return row.resource.detail() ? row.resource.name + QStringLiteral(" (") + *row.resource.detail() + u')'
-                                         : row.resource.name;
-        return {};
-    case Qt::AccessibleTextRole:
-        return column == NameColumn ? QVariant(OverviewTexts::spokenRow(row)) : QVariant();
-    case Qt::TextAlignmentRole:
-        return column == NameColumn || column == TrendColumn || column == StatusColumn
-            ? QVariant(int(Qt::AlignLeft | Qt::AlignVCenter))
-            : QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
-    case ResourceIDRole:
-        return row.resource.id();
-    case DetailRole:
-        return row.resource.detail() ? QVariant(*row.resource.detail()) : QVariant();
-    case SortRole:
-        switch (column) {
-        case NameColumn:
-            return row.sortName;
-        case StatusColumn:
-            return row.verdict.score;
-        case TrendColumn:
-        case ChangeColumn:
-            if (cell && cell->risesFromNothing())
-                return fromNothing;
-            return cell ? optionalValue(cell->change) : QVariant();
-        default:
-            return resourceData(row, column, ValueRole);
-        }
-    case ValueRole:
-        if (!cell)
-            return {};
-        switch (column) {
-        case NowColumn:
-        case TrendColumn:
-        case SecondColumn:
-            return cell->now ? QVariant(cell->now->value) : QVariant();
-        case DayBeforeColumn:
-            return optionalValue(cell->dayBefore);
-        case ChangeColumn:
-            return optionalValue(cell->change);
-        default:
-            return {};
-        }
-    case SparklineRole:
-        if (cell && (column == TrendColumn || column == SecondColumn))
-            return QVariant::fromValue(cell->sparkline);
-        return {};
-    case UnitRole:
-        return hasHeadline ? QVariant(rawValue(unit)) : QVariant();
-    case UnusualRole:
-        return row.verdict.isUnusual();
-    case ReasonRole:
-        return reasonText(row.verdict.reason);
-    case AlertRole:
-        return row.alert;
-    case ScoreRole:
-        return row.verdict.score;
-    default:
-        return {};
-    }
-}
-
-QVariant OverviewTable::groupData(const OverviewRow &row, int column, int role) const
-{
-    const auto &headlines = Headlines::of(row.kind);
-    switch (role) {
-    case Qt::DisplayRole:
-        switch (column) {
-        case NameColumn:
-            return OverviewTexts::groupTitle(row, m_projects.size() > 1);
-        case NowColumn:
-            return headlines.constFirst().title();
-        case SecondColumn:
-            return headlines.size() > 1 ? headlines[1].title() : QString();
-        case StatusColumn:
-            return OverviewTexts::groupStatus(row);
-        default:
-            return QString();
-        }
-    case Qt::ToolTipRole:
-        if (column == StatusColumn)
-            return row.error ? *row.error : Unusual::explanation(m_threshold);
-        return {};
-    case Qt::AccessibleTextRole:
-        if (column != NameColumn)
-            return {};
-        return OverviewTexts::spokenGroup(row, int(m_groupRows.value(row.key()).size()), m_projects.size() > 1);
-    case SortRole:
-        return column == NameColumn ? QVariant(OverviewTexts::groupTitle(row, true)) : QVariant();
-    case UnusualRole:
-        return row.unusual > 0;
-    case LoadingRole:
-        return row.loading;
-    case AnsweredRole:
-        return row.answered;
-    case ErrorRole:
-        return row.error ? QVariant(*row.error) : QVariant();
-    case DayBeforeErrorRole:
-        return row.dayBeforeError ? QVariant(*row.dayBeforeError) : QVariant();
-    default:
-        return {};
-    }
+    return row.isGroup() ? OverviewRowData::group(*this, row, index.column(), role)
+                         : OverviewRowData::resource(*this, row, index.column(), role);
 }
 
 int OverviewTable::groupOrder(const OverviewRow &row) const
@@ -583,7 +370,7 @@ void OverviewTable::judge(OverviewRow &row) const
         row.verdict = Unusual::worse(row.verdict, cell.verdict);
     }
     if (row.alert) {
-        const OverviewCell *first = cellOf(row, 0);
+        const OverviewCell *first = row.cell(0);
         row.verdict = Unusual::judge(first && first->now ? std::optional(first->now->value) : std::nullopt,
             first ? first->dayBefore : std::nullopt, headlines.constFirst().unit, true, m_threshold);
     }

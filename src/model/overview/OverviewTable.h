@@ -88,8 +88,6 @@ private:
     void judge(OverviewRow &row) const;
     void recountGroup(const QString &groupKey);
     void changedRows(const QList<int> &rows);
-    QVariant resourceData(const OverviewRow &row, int column, int role) const;
-    QVariant groupData(const OverviewRow &row, int column, int role) const;
 
     QStringList m_projects;
     QHash<QString, int> m_projectIndex;
