@@ -17,8 +17,13 @@ namespace {
 const QSet<QString> knownParameters{QStringLiteral("filter"), QStringLiteral("interval.startTime"),
     QStringLiteral("interval.endTime"), QStringLiteral("view"), QStringLiteral("aggregation.alignmentPeriod"),
     QStringLiteral("aggregation.perSeriesAligner"), QStringLiteral("aggregation.crossSeriesReducer"),
-    QStringLiteral("aggregation.groupByFields"), QStringLiteral("orderBy"), QStringLiteral("pageSize"),
-    QStringLiteral("pageToken")};
+    QStringLiteral("aggregation.groupByFields"), QStringLiteral("secondaryAggregation.alignmentPeriod"),
+    QStringLiteral("secondaryAggregation.perSeriesAligner"), QStringLiteral("secondaryAggregation.crossSeriesReducer"),
+    QStringLiteral("secondaryAggregation.groupByFields"), QStringLiteral("orderBy"), QStringLiteral("pageSize"),
+    QStringLiteral("pageToken"),
+    // What every Google API takes besides its own.
+    QStringLiteral("alt"), QStringLiteral("fields"), QStringLiteral("prettyPrint"), QStringLiteral("quotaUser"),
+    QStringLiteral("$.xgafv")};
 
 const QSet<QString> aligners{QStringLiteral("ALIGN_NONE"), QStringLiteral("ALIGN_DELTA"), QStringLiteral("ALIGN_RATE"),
     QStringLiteral("ALIGN_INTERPOLATE"), QStringLiteral("ALIGN_NEXT_OLDER"), QStringLiteral("ALIGN_MIN"),
@@ -312,7 +317,7 @@ FakeResponse FakeOverview::answer(const RecordedRequest &request)
             return invalidArgument(QStringLiteral("Invalid JSON payload received. Unknown name \"%1\": Cannot bind "
                                                   "query parameter. Field '%1' could not be found in request message.")
                                        .arg(name));
-        if (items.contains(name) && name != u"aggregation.groupByFields")
+        if (items.contains(name) && !name.endsWith(u".groupByFields"))
             return invalidArgument(
                 QStringLiteral("Invalid JSON payload received. Repeated value for \"%1\".").arg(name));
         items.insert(name, value);
