@@ -1,5 +1,6 @@
 #include "sources/DemoLists.h"
 
+#include "sources/DemoGroupedSeries.h"
 #include "sources/DemoHealth.h"
 #include "sources/DemoSource.h"
 
@@ -10,6 +11,8 @@ QList<QJsonObject> answer(
 {
     if (auto health = DemoHealth::answer(demo, project, request, now))
         return *health;
+    if (request.collection == u"timeSeries")
+        return DemoGroupedSeries::answer(demo, project, request);
     return {QJsonObject()};
 }
 

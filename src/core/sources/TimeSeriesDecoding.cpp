@@ -78,18 +78,25 @@ QList<Series> parse(const QList<QJsonObject> &pages, const QString &name, const 
                 if (auto label = labelValue(*query.groupBy, timeSeries))
                     series.name = *label;
             }
-            const auto points = timeSeries.value(pointsKey).toArray();
-            series.points.reserve(points.size());
-            for (const auto &pointValue : points) {
-                if (auto point = readPoint(pointValue, query.scale))
-                    series.points.append(*point);
-            }
-            sortByDate(series.points);
+            series.points = points(timeSeries, query.scale);
             result.append(std::move(series));
         }
     }
     if (query.groupBy)
         TextOrder::sortStably(result, [](const Series &series) { return series.name; });
+    return result;
+}
+
+QList<DataPoint> points(const QJsonObject &timeSeries, double scale)
+{
+    const auto list = timeSeries.value(pointsKey).toArray();
+    QList<DataPoint> result;
+    result.reserve(list.size());
+    for (const auto &pointValue : list) {
+        if (auto point = readPoint(pointValue, scale))
+            result.append(*point);
+    }
+    sortByDate(result);
     return result;
 }
 

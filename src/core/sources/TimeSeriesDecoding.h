@@ -16,6 +16,9 @@ namespace nbr::TimeSeriesDecoding {
 // (sorted by name then), else by `name`; points oldest first, values times the query's scale.
 QList<Series> parse(const QList<QJsonObject> &pages, const QString &name, const MetricQuery &query);
 
+// The readable points of one time series of a page, oldest first, values times the scale.
+QList<DataPoint> points(const QJsonObject &timeSeries, double scale);
+
 // The label at "section.labels.label" (the middle piece is not consulted) of a time series.
 std::optional<QString> labelValue(QStringView path, const QJsonObject &timeSeries);
 
