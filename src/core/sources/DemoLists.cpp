@@ -1,15 +1,18 @@
 #include "sources/DemoLists.h"
 
+#include "sources/DemoAlerts.h"
 #include "sources/DemoSource.h"
 
 namespace nbr::DemoLists {
 
-QList<QJsonObject> answer(const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
+QList<QJsonObject> answer(
+    const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
 {
-    Q_UNUSED(demo);
-    Q_UNUSED(project);
-    Q_UNUSED(request);
-    Q_UNUSED(now);
+    const QString &collection = request.collection;
+    if (collection == QLatin1String("alerts"))
+        return DemoAlerts::alerts(demo, project, request, now);
+    if (collection == QLatin1String("alertPolicies"))
+        return DemoAlerts::policies(project);
     return {QJsonObject()};
 }
 

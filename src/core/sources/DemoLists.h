@@ -13,7 +13,8 @@ class DemoSource;
 // Each collection the app reads has its generator here; any other answers one empty page, as
 // Google does for a project that has none of that collection.
 namespace DemoLists {
-QList<QJsonObject> answer(const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now);
+QList<QJsonObject> answer(
+    const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now);
 } // namespace DemoLists
 
 } // namespace nbr
