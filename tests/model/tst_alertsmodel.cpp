@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <numeric>
+
 using namespace nbr;
 using namespace nbr::test;
 
@@ -29,6 +31,12 @@ QList<int> perMinute(AlertsFixture &rig, AlertsModel &model, const QString &proj
         counts.append(rig.alerting.requestCount(project) - before);
     }
     return counts;
+}
+
+QStringList logged;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged.append(message);
 }
 
 } // namespace
@@ -217,6 +225,32 @@ private Q_SLOTS:
         QVERIFY(model->notes().isEmpty());
         QCOMPARE(notes.count(), 2);
         QCOMPARE(model->openCount(), 2);
+    }
+
+    void policiesNotReadableStillListTheAlerts()
+    {
+        AlertsFixture rig;
+        rig.alerting.open("shop", "a", rig.run("checkout"), rig.latency, rig.now.addSecs(-600), "p1", "Slow checkout");
+        rig.alerting.refuse("shop", 403, "Permission monitoring.alertPolicies.list denied.", "alertPolicies");
+        logged.clear();
+        const auto previous = qInstallMessageHandler(keepMessage);
+        auto model = rig.makeModel();
+        model->setProjects({"shop"});
+        model->start();
+        bool settled = rig.settle(*model);
+        const auto counts = perMinute(rig, *model, "shop", 30);
+        qInstallMessageHandler(previous);
+        QVERIFY(settled);
+        // Named by the alert's own snapshot of its policy; no note, no error.
+        QCOMPARE(model->openAlerts()[0].policyName, QStringLiteral("Slow checkout"));
+        QVERIFY(model->notes().isEmpty());
+        QVERIFY(model->errors().isEmpty());
+        // Asked again every ten minutes, said once.
+        QCOMPARE(std::accumulate(counts.cbegin(), counts.cend(), 0), 33);
+        const auto said = std::count_if(logged.cbegin(), logged.cend(), [](const QString &line) {
+            return line.contains(QLatin1String("alert policies of shop could not be read"));
+        });
+        QCOMPARE(said, 1);
     }
 
     void aPassingFailureKeepsWhatWasRead()

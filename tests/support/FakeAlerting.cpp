@@ -270,9 +270,9 @@ void FakeAlerting::setPolicies(const QString &project, const QList<QJsonObject> 
     m_policies.insert(project, policies);
 }
 
-void FakeAlerting::refuse(const QString &project, int status, const QString &message)
+void FakeAlerting::refuse(const QString &project, int status, const QString &message, const QString &collection)
 {
-    m_refusals.insert(project, {status, message});
+    m_refusals.insert(project, {status, message, collection});
 }
 
 int FakeAlerting::requestCount(const QString &project) const
@@ -305,7 +305,8 @@ std::optional<FakeResponse> FakeAlerting::answer(const RecordedRequest &request)
         return error(405, QStringLiteral("Method not allowed."));
     if (!request.header("Authorization").startsWith("Bearer ") || request.header("Authorization").size() <= 7)
         return error(401, QStringLiteral("Request is missing required authentication credential."));
-    if (const auto refusal = m_refusals.constFind(project); refusal != m_refusals.cend())
+    if (const auto refusal = m_refusals.constFind(project);
+        refusal != m_refusals.cend() && (refusal->collection.isEmpty() || refusal->collection == collection))
         return error(refusal->status, refusal->message);
 
     QHash<QString, QString> params;

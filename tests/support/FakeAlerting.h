@@ -34,8 +34,9 @@ public:
     void put(const QString &project, const QJsonObject &alert);
     void close(const QString &name, const QDateTime &closeTime);
     void setPolicies(const QString &project, const QList<QJsonObject> &policies);
-    // Every alerting request of the project is answered with Google's error.
-    void refuse(const QString &project, int status, const QString &message);
+    // Every alerting request of the project (or only those of one collection, "alerts" or
+    // "alertPolicies") is answered with Google's error.
+    void refuse(const QString &project, int status, const QString &message, const QString &collection = {});
     void allow(const QString &project) { m_refusals.remove(project); }
     // Answers at most this many entries a page whatever the request asks (a busy project).
     void setPageLimit(int limit) { m_pageLimit = limit; }
@@ -66,6 +67,7 @@ private:
     struct Refusal {
         int status;
         QString message;
+        QString collection;
     };
 
     QHash<QString, QList<QJsonObject>> m_alerts;

@@ -209,7 +209,7 @@ QCoro::Task<void> AlertsModel::read(QString project, quint64 generation, CancelT
             if (!state)
                 co_return;
             state->policies = AlertDecoding::policies(pages);
-            self->m_sideFailures.remove(project + QStringLiteral("\npolicies"));
+            self->m_sideFailures.remove(project + QStringLiteral("\nalert policies"));
             self->rebuild();
         }
     } catch (const CancelledError &) {
@@ -225,11 +225,12 @@ QCoro::Task<void> AlertsModel::read(QString project, quint64 generation, CancelT
         } else {
             // The open alerts stand; what is missing is when some closed, or the policies' own
             // words. Said once in the log, tried again on the usual schedule.
-            const QString what = step == Step::closed ? QStringLiteral("closed alerts") : QStringLiteral("policies");
+            const QString what
+                = step == Step::closed ? QStringLiteral("closed alerts") : QStringLiteral("alert policies");
             const QString key = project + u'\n' + what;
             const QString text = describeError(error);
             if (self->m_sideFailures.value(key) != text)
-                qCWarning(lcModel).noquote() << "the alert" << what << "of" << project << "could not be read:" << text;
+                qCWarning(lcModel).noquote() << "the" << what << "of" << project << "could not be read:" << text;
             self->m_sideFailures.insert(key, text);
         }
     }

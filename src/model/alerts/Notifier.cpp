@@ -79,9 +79,12 @@ void Notifier::update()
     const QDateTime now = m_options.clock.now();
     bool changed = false;
 
+    // Copies: whoever hears an announcement may change the model while this goes on.
+    const QList<AlertRow> openRows = m_alerts->openAlerts();
+    const QList<AlertRow> closedRows = m_alerts->closedAlerts();
     QList<const AlertRow *> opened;
     QSet<QString> open;
-    for (const auto &row : m_alerts->openAlerts()) {
+    for (const auto &row : openRows) {
         open.insert(row.alert.name);
         if (m_seen.alerts.contains(row.alert.name))
             continue;
@@ -114,13 +117,13 @@ void Notifier::update()
             {}, false);
     }
 
-    for (const auto &row : m_alerts->closedAlerts()) {
+    for (const auto &row : closedRows) {
         const auto it = m_seen.alerts.find(row.alert.name);
         if (it == m_seen.alerts.end() || it->resolvedTold)
             continue;
         it->resolvedTold = true;
         changed = true;
-        if (!tellsResolved() || m_alerts->isMuted(row))
+        if (!tellsResolved() || (m_alerts && m_alerts->isMuted(row)))
             continue;
         QString body = place(row);
         if (row.alert.openTime && row.alert.closeTime)
