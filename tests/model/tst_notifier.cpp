@@ -221,6 +221,31 @@ private Q_SLOTS:
         QCOMPARE(summaries(m_service->calls()), QStringList{"Heard one"});
     }
 
+    void quietForAnHour()
+    {
+        AlertsFixture rig;
+        {
+            Run run(rig, cache(), m_settings);
+            QVERIFY(rig.settle(*run.model));
+            run.notifier->setQuietUntil(rig.now.addSecs(3600));
+            QVERIFY(run.notifier->isQuiet());
+        }
+        // Kept for the next run.
+        Run run(rig, cache(), m_settings);
+        QVERIFY(run.notifier->isQuiet());
+        rig.alerting.open("shop", "a", rig.run("checkout"), rig.latency, rig.now, "p1", "While quiet");
+        QVERIFY(rig.minuteLater(*run.model));
+        QCOMPARE(run.model->openCount(), 1);
+        rig.now = rig.now.addSecs(3600);
+        QVERIFY(!run.notifier->isQuiet());
+        rig.alerting.open("shop", "b", rig.run("cart"), rig.latency, rig.now, "p2", "After");
+        QVERIFY(rig.minuteLater(*run.model));
+        QVERIFY(m_service->waitForCalls(1));
+        QTest::qWait(200);
+        // What opened while all was quiet is not told late.
+        QCOMPARE(summaries(m_service->calls()), QStringList{"After"});
+    }
+
     void resolvedIsASetting()
     {
         AlertsFixture rig;

@@ -5,6 +5,7 @@
 #include "alerts/AlertMutes.h"
 #include "alerts/AlertsModel.h"
 #include "models/Error.h"
+#include "net/Rfc3339.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -15,6 +16,7 @@
 namespace nbr {
 
 const QString Notifier::resolvedSettingKey = QStringLiteral("alertNotifyResolved");
+const QString Notifier::quietSettingKey = QStringLiteral("alertQuietUntil");
 
 namespace {
 
@@ -72,11 +74,36 @@ void Notifier::setTellsResolved(bool tell)
         m_options.settings->setValue(resolvedSettingKey, tell);
 }
 
+std::optional<QDateTime> Notifier::quietUntil() const
+{
+    if (!m_options.settings)
+        return m_quietUntil;
+    return Rfc3339::parse(m_options.settings->value(quietSettingKey).toString());
+}
+
+void Notifier::setQuietUntil(const std::optional<QDateTime> &until)
+{
+    m_quietUntil = until;
+    if (!m_options.settings)
+        return;
+    if (until)
+        m_options.settings->setValue(quietSettingKey, Rfc3339::formatSeconds(*until));
+    else
+        m_options.settings->remove(quietSettingKey);
+}
+
+bool Notifier::isQuiet() const
+{
+    const auto until = quietUntil();
+    return until && m_options.clock.now() < *until;
+}
+
 void Notifier::update()
 {
     if (!m_alerts)
         return;
     const QDateTime now = m_options.clock.now();
+    const bool quiet = isQuiet();
     bool changed = false;
 
     // Copies: whoever hears an announcement may change the model while this goes on.
@@ -88,8 +115,9 @@ void Notifier::update()
         open.insert(row.alert.name);
         if (m_seen.alerts.contains(row.alert.name))
             continue;
-        // A muted policy's alert is never told, nor is its end: it counts as told.
-        const bool muted = m_alerts->isMuted(row);
+        // A muted policy's alert is never told, nor is its end: it counts as told. So is one that
+        // opens while all is quiet.
+        const bool muted = quiet || m_alerts->isMuted(row);
         m_seen.alerts.insert(row.alert.name, {now, muted});
         changed = true;
         if (!muted)
@@ -123,7 +151,7 @@ void Notifier::update()
             continue;
         it->resolvedTold = true;
         changed = true;
-        if (!tellsResolved() || (m_alerts && m_alerts->isMuted(row)))
+        if (quiet || !tellsResolved() || (m_alerts && m_alerts->isMuted(row)))
             continue;
         QString body = place(row);
         if (row.alert.openTime && row.alert.closeTime)

@@ -46,6 +46,7 @@ public:
     };
 
     static const QString resolvedSettingKey; // "alertNotifyResolved"
+    static const QString quietSettingKey; // "alertQuietUntil"
     // More new alerts than this at once are told in one more notification, not one each.
     static constexpr int separateLimit = 3;
 
@@ -53,6 +54,11 @@ public:
 
     bool tellsResolved() const;
     void setTellsResolved(bool tell);
+    // Nothing is told until then (the tray's "mute for 1 h"); what opens or closes meanwhile is not
+    // told later either. Kept in the settings.
+    std::optional<QDateTime> quietUntil() const;
+    void setQuietUntil(const std::optional<QDateTime> &until);
+    bool isQuiet() const;
     const SeenAlerts &seen() const { return m_seen; }
 
 Q_SIGNALS:
@@ -84,6 +90,8 @@ private:
     QString m_path;
     SeenAlerts m_seen;
     QHash<uint, Shown> m_shown;
+    // Without settings, kept here.
+    std::optional<QDateTime> m_quietUntil;
     bool m_unavailableLogged = false;
     bool m_saveFailureLogged = false;
 };
