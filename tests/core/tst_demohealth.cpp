@@ -1,6 +1,7 @@
 #include "AwaitTask.h"
 #include "health/HealthCharts.h"
 #include "health/HealthReader.h"
+#include "sources/DemoHealth.h"
 #include "sources/DemoLists.h"
 #include "sources/DemoSource.h"
 
@@ -126,12 +127,9 @@ private Q_SLOTS:
     // Lists of other collections are not the health generator's.
     void otherListsUntouched()
     {
-        const auto pages
-            = DemoLists::answer(*m_demo, DemoSource::projectID, ListRequest{"alertPolicies", {}, 5}, m_now);
-        QCOMPARE(pages, QList<QJsonObject>{QJsonObject()});
-        const auto series = DemoLists::answer(*m_demo, DemoSource::projectID,
-            ListRequest{"timeSeries", {{"filter", "metric.type = \"run.googleapis.com/request_count\""}}, 5}, m_now);
-        QCOMPARE(series, QList<QJsonObject>{QJsonObject()});
+        QVERIFY(!DemoHealth::answer(*m_demo, DemoSource::projectID, ListRequest{"alertPolicies", {}, 5}, m_now));
+        QVERIFY(!DemoHealth::answer(*m_demo, DemoSource::projectID,
+            ListRequest{"timeSeries", {{"filter", "metric.type = \"run.googleapis.com/request_count\""}}, 5}, m_now));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "sources/DemoLists.h"
 
+#include "sources/DemoAlerts.h"
 #include "sources/DemoGroupedSeries.h"
 #include "sources/DemoHealth.h"
 #include "sources/DemoSource.h"
@@ -9,6 +10,10 @@ namespace nbr::DemoLists {
 QList<QJsonObject> answer(
     const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
 {
+    if (request.collection == QLatin1String("alerts"))
+        return DemoAlerts::alerts(demo, project, request, now);
+    if (request.collection == QLatin1String("alertPolicies"))
+        return DemoAlerts::policies(project);
     if (auto health = DemoHealth::answer(demo, project, request, now))
         return *health;
     if (request.collection == u"timeSeries")
