@@ -53,9 +53,7 @@ void MetricChart::updateValueMarks()
             whole = !std::isfinite(point.value) || point.value == std::floor(point.value);
         }
     }
-    const MetricUnit unit = m_unit;
-    m_valueMarks = ChartMath::labelledValueMarks(
-        m_yMax, [unit](double value) { return format(unit, value); }, whole);
+    m_valueMarks = ValueAxis::marks(m_unit, m_yMax, whole);
     m_valueLabelWidth.reset(); // it follows the marks' texts
 }
 
@@ -167,8 +165,8 @@ double MetricChart::valueLabelWidth() const
     if (!m_valueLabelWidth) {
         const QFontMetricsF metrics(Theme::caption(this));
         double width = 0;
-        for (double mark : m_valueMarks)
-            width = std::max(width, metrics.horizontalAdvance(format(m_unit, mark)));
+        for (const auto &mark : m_valueMarks)
+            width = std::max(width, metrics.horizontalAdvance(mark.text));
         m_valueLabelWidth = width;
     }
     return *m_valueLabelWidth;
@@ -313,15 +311,13 @@ void MetricChart::paintEvent(QPaintEvent *)
 
     // Value axis: grid lines and labels on the left.
     grid = Theme::over(Theme::neutralGrey(), 0.20, background);
-    for (double mark : m_valueMarks) {
-        const double y = geometry.yOf(mark);
+    for (const auto &mark : m_valueMarks) {
+        const double y = geometry.yOf(mark.value);
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        if (std::isnan(mark))
-            continue;
         painter.setPen(Theme::secondaryText(this));
         const QRectF label(0, y - metrics.height() / 2, plot.left() - 6, metrics.height());
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, format(m_unit, mark));
+        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, mark.text);
     }
 
     // Time axis: grid lines and labels below.

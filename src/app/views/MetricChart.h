@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartGeometry.h"
+#include "chart/ValueAxis.h"
 #include "models/MetricUnit.h"
 #include "models/Series.h"
 #include "models/TimeWindow.h"
@@ -34,6 +35,8 @@ public:
     std::optional<QDateTime> hoverDate() const { return m_hoverDate; }
     // Worked out once per change of the series, not per point or per paint.
     double yMax() const { return m_yMax; }
+    // The value axis as drawn: each mark's value and label.
+    const QList<ValueAxis::Mark> &valueMarks() const { return m_valueMarks; }
     bool showsLegend() const { return m_series.size() >= 2; }
     bool isPast(qsizetype seriesIndex) const { return m_pastFrom >= 0 && seriesIndex >= m_pastFrom; }
     // The colour a drawn series gets: its own, or for a past one its counterpart's, muted.
@@ -120,7 +123,7 @@ private:
     TimeWindow m_window;
     std::optional<QDateTime> m_hoverDate;
     double m_yMax = 1.08;
-    QList<double> m_valueMarks;
+    QList<ValueAxis::Mark> m_valueMarks;
     mutable std::optional<double> m_valueLabelWidth;
     mutable std::optional<Lines> m_lines;
     mutable std::optional<QList<QPointF>> m_legendPositions;

@@ -106,15 +106,17 @@ QList<long double> stepsFrom(double top, int count)
 }
 } // namespace
 
-QList<double> valueMarks(double top, int count)
+QList<double> valueMarks(double top, int count, bool whole)
 {
     if (!(top > 0) || !std::isfinite(top) || count < 1)
         return {};
-    const auto steps = stepsFrom(top, count);
-    const QList<double> marks = steps.isEmpty() ? QList<double>{} : marksAt(steps.constFirst(), top);
-    if (marks.size() < 2)
-        return {0, top};
-    return marks;
+    for (const long double step : stepsFrom(top, count)) {
+        if (whole && (step < 1 || step != std::floor(step)))
+            continue;
+        const QList<double> marks = marksAt(step, top);
+        return marks.size() < 2 ? QList<double>{0, top} : marks;
+    }
+    return {0, top};
 }
 
 namespace {

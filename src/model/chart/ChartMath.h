@@ -17,8 +17,9 @@ double yMax(const QList<Series> &series);
 bool showsDays(const TimeWindow &window);
 // Time-axis label format: weekday and day beyond two days, else hour and minute (locale's clock).
 QString xFormat(const TimeWindow &window, const QLocale &locale);
-// About `count` round values from 0 to top (1, 2, 2.5 or 5 times a power of ten apart).
-QList<double> valueMarks(double top, int count = 3);
+// About `count` round values from 0 to top (1, 2, 2.5 or 5 times a power of ten apart); whole
+// steps only when `whole`.
+QList<double> valueMarks(double top, int count = 3, bool whole = false);
 // Round marks from 0 to top whose texts by `label` are all different and each exactly its mark's
 // (a coarser step where the unit's formatting would print two alike or round a mark); whole steps
 // only when `whole`. About `count`.
