@@ -1,5 +1,7 @@
 #pragma once
 
+#include "time/TimeDisplay.h"
+
 #include <QMainWindow>
 
 class QSettings;
@@ -8,6 +10,7 @@ namespace nbr {
 
 class AppModel;
 class ContentView;
+class TimeControl;
 class Updater;
 
 // One main window; several may share the one model (selection, preset and clock included).
@@ -27,6 +30,9 @@ public:
     void setStateStore(QSettings *store);
     void saveState() const;
     QAction *refreshAction() const { return m_refresh; }
+    // The locale and zone of every time the window shows; a window opened from it takes them too.
+    void setTimeDisplay(const TimeDisplay &display);
+    const TimeDisplay &timeDisplay() const { return m_display; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -36,7 +42,9 @@ private:
     AppModel *m_model;
     Updater *m_updater;
     ContentView *m_content;
+    TimeControl *m_timeControl;
     QAction *m_refresh;
+    TimeDisplay m_display;
     QSettings *m_stateStore = nullptr;
 };
 

@@ -99,6 +99,7 @@ int main(int argc, char *argv[])
     line.applyTo(model);
     auto *window = new nbr::MainWindow(&model, &updater);
     window->setStateStore(&settings);
+    window->setTimeDisplay(nbr::TimeDisplay::fromSettings(settings));
     window->show();
     QObject::connect(&instance, &nbr::SingleInstance::activationRequested, window, [window] {
         if (window->isMinimized())

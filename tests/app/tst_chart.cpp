@@ -56,8 +56,9 @@ private Q_SLOTS:
         QVERIFY(!chart.grab().isNull());
     }
 
-    // On a card-sized chart, for every preset, time labels never touch one another or the value
-    // labels, there are at least two, and a range across a month names the month.
+    // On a card-sized chart, for every preset, time labels never touch one another, the value
+    // labels or the zone's name, there are at least two, and a range across a month names the
+    // month in every label.
     void timeLabelsNeverOverlap_data()
     {
         QTest::addColumn<WindowPreset>("preset");
@@ -89,14 +90,16 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY(shown[i].left() >= plot.left() - 2); // clear of the value labels
             QVERIFY(shown[i].right() <= width);
+            QVERIFY(shown[i].right() < chart.zoneCaption().area.left());
             if (i > 0)
                 QVERIFY(shown[i].left() > shown[i - 1].right());
         }
+        // Across a month, one format for the whole axis: every label names its own month.
         if (window.duration() > 172800) {
-            bool namesMonth = false;
-            for (const auto &label : labels)
-                namesMonth = namesMonth || label.text.contains(QLocale().monthName(12, QLocale::ShortFormat));
-            QVERIFY(namesMonth);
+            for (const auto &label : labels) {
+                const int month = label.instant.toLocalTime().date().month();
+                QVERIFY2(label.text.contains(QLocale().monthName(month, QLocale::ShortFormat)), qPrintable(label.text));
+            }
         }
     }
 

@@ -44,10 +44,10 @@ private Q_SLOTS:
         const auto ms = MetricUnit::milliseconds;
         QTest::newRow("latency up to 1.2 s: seconds throughout")
             << ms << 1200.0 << false << QStringList{"0", "0.25 s", "0.5 s", "0.75 s", "1 s"};
-        QTest::newRow("latency up to 1.08 s") << ms << 1080.0 << false
-                                              << QStringList{"0", "0.25 s", "0.5 s", "0.75 s", "1 s"};
-        QTest::newRow("latency below a second") << ms << 810.0 << false
-                                                << QStringList{"0", "250 ms", "500 ms", "750 ms"};
+        QTest::newRow("latency up to 1.08 s")
+            << ms << 1080.0 << false << QStringList{"0", "0.25 s", "0.5 s", "0.75 s", "1 s"};
+        QTest::newRow("latency below a second")
+            << ms << 810.0 << false << QStringList{"0", "250 ms", "500 ms", "750 ms"};
         QTest::newRow("tiny percent") << MetricUnit::percent << 0.035 << false
                                       << QStringList{"0", "0.01%", "0.02%", "0.03%"};
         QTest::newRow("percent at 100") << MetricUnit::percent << 108.0 << false
@@ -55,20 +55,18 @@ private Q_SLOTS:
         QTest::newRow("empty chart") << MetricUnit::perSecond << 1.08 << false
                                      << QStringList{"0", "0.25/s", "0.5/s", "0.75/s", "1/s"};
         QTest::newRow("instances: whole steps") << MetricUnit::count << 1.08 << true << QStringList{"0", "1"};
-        QTest::newRow("instances up to 10.8") << MetricUnit::count << 10.8 << true
-                                              << QStringList{"0", "5", "10"};
-        QTest::newRow("requests in thousands") << MetricUnit::perSecond << 1300.0 << false
-                                               << QStringList{"0", "0.5k/s", "1k/s"};
+        QTest::newRow("instances up to 10.8") << MetricUnit::count << 10.8 << true << QStringList{"0", "5", "10"};
+        QTest::newRow("requests in thousands")
+            << MetricUnit::perSecond << 1300.0 << false << QStringList{"0", "0.5k/s", "1k/s"};
         QTest::newRow("bytes 40 GB") << MetricUnit::bytes << 43.2e9 << false
                                      << QStringList{"0", "10 GB", "20 GB", "30 GB", "40 GB"};
-        QTest::newRow("bytes per second 500 kB") << MetricUnit::bytesPerSecond << 540e3 << false
-                                                 << QStringList{"0", "200 kB/s", "400 kB/s"};
-        QTest::newRow("bytes: no fraction of a byte") << MetricUnit::bytes << 1.08 << false
-                                                      << QStringList{"0", "1 B"};
+        QTest::newRow("bytes per second 500 kB")
+            << MetricUnit::bytesPerSecond << 540e3 << false << QStringList{"0", "200 kB/s", "400 kB/s"};
+        QTest::newRow("bytes: no fraction of a byte") << MetricUnit::bytes << 1.08 << false << QStringList{"0", "1 B"};
         QTest::newRow("seconds up to 2 min 10 s: minutes")
             << MetricUnit::seconds << 130.0 << false << QStringList{"0", "0.5 min", "1 min", "1.5 min", "2 min"};
-        QTest::newRow("beyond the largest scale") << MetricUnit::count << 5.4e16 << false
-                                                  << QStringList{"0", "2e16", "4e16"};
+        QTest::newRow("beyond the largest scale")
+            << MetricUnit::count << 5.4e16 << false << QStringList{"0", "2e16", "4e16"};
         QTest::newRow("subnormal top") << MetricUnit::perSecond << 1e-320 << false
                                        << QStringList{"0", "2.5e-321/s", "5e-321/s", "7.5e-321/s"};
         QTest::newRow("tiny rate") << MetricUnit::perSecond << 0.0043 << false

@@ -5,6 +5,7 @@
 #include "models/MetricUnit.h"
 #include "models/Series.h"
 #include "models/TimeWindow.h"
+#include "time/TimeDisplay.h"
 
 #include <QLineF>
 #include <QPainterPath>
@@ -28,6 +29,9 @@ public:
     // does on every hover) costs nothing.
     void setData(QList<Series> series, MetricUnit unit, TimeWindow window, QList<Series> past = {});
     void setHoverDate(std::optional<QDateTime> date);
+    // The locale and zone the time axis is written in (the system's locale, local time by default).
+    void setTimeDisplay(TimeDisplay display);
+    const TimeDisplay &timeDisplay() const { return m_display; }
 
     // What is drawn: the series, then the past ones.
     const QList<Series> &series() const { return m_series; }
@@ -60,6 +64,12 @@ public:
         QRectF area;
     };
     QList<TimeLabel> timeLabels() const;
+    // The zone the time axis speaks, named at the end of its row ("UTC", "CET").
+    struct ZoneCaption {
+        QString text;
+        QRectF area;
+    };
+    ZoneCaption zoneCaption() const;
 
     // What assistive technologies read: the card's summary of the data, and the read-out at the
     // instant under the pointer or the keyboard's cursor. A changed read-out is announced while
@@ -125,6 +135,16 @@ private:
     double m_yMax = 1.08;
     QList<ValueAxis::Mark> m_valueMarks;
     mutable std::optional<double> m_valueLabelWidth;
+    TimeDisplay m_display;
+    QTimeZone m_zone = m_display.zone();
+    // The time axis as laid out for one geometry: worked out once, not on every hover's repaint.
+    struct TimeAxisLayout {
+        ChartGeometry geometry;
+        QList<TimeLabel> labels;
+        ZoneCaption zone;
+    };
+    mutable std::optional<TimeAxisLayout> m_timeAxis;
+    const TimeAxisLayout &timeAxis() const;
     mutable std::optional<Lines> m_lines;
     mutable std::optional<QList<QPointF>> m_legendPositions;
     mutable int m_legendWidth = -1;

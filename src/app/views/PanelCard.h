@@ -3,6 +3,7 @@
 #include "cards/CardPresenter.h"
 #include "models/Resource.h"
 #include "templates/QueryModel.h"
+#include "time/TimeDisplay.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -29,6 +30,8 @@ public:
 
     // The card loads only once it is on screen; ResourceView tells it.
     void setOnScreen(bool onScreen);
+    // The locale and zone its times are written in.
+    void setTimeDisplay(const TimeDisplay &display);
 
     const PanelTemplate &panel() const { return m_panel; }
     PanelLoad *load() const { return m_load; }
@@ -52,7 +55,7 @@ private:
 
     QPointer<AppModel> m_model;
     const PanelTemplate m_panel;
-    const CardPresenter m_presenter;
+    CardPresenter m_presenter;
     PanelLoad *m_load;
     // Taken once per change of the load, so the chart recognises the same series on every redraw.
     CardLoadState m_loadState;

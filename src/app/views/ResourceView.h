@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Resource.h"
+#include "time/TimeDisplay.h"
 
 #include <QScrollArea>
 
@@ -24,6 +25,8 @@ public:
     const QList<PanelCard *> &cards() const { return m_cards; }
     // "Cloud SQL database · PostgreSQL · my-project-123"
     static QString subtitle(const Resource &resource);
+    // The locale and zone every card's times are written in.
+    void setTimeDisplay(const TimeDisplay &display);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

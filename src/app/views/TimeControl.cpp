@@ -4,14 +4,16 @@
 #include "views/Icons.h"
 #include "views/Theme.h"
 
+#include "time/TimeTexts.h"
+
 #include <QActionGroup>
-#include <QLocale>
 #include <QMenu>
 
 namespace nbr {
 
 TimeControl::TimeControl(AppModel *model, QWidget *parent)
     : QToolButton(parent)
+    , m_model(model)
 {
     setObjectName(QStringLiteral("timeControl"));
     setIcon(Icons::symbol(QStringLiteral("clock"), Theme::primaryText(this)));
@@ -43,25 +45,27 @@ TimeControl::TimeControl(AppModel *model, QWidget *parent)
     showComparison();
     setMenu(menu);
     setFocusPolicy(Qt::StrongFocus);
-    const auto showRange = [this, model] {
-        const QString shown = model->range() ? rangeTitle(*model->range()) : title(model->preset());
-        setText(shown);
-        setAccessibleName(QStringLiteral("Time range: ") + shown);
-    };
-    connect(model, &AppModel::presetChanged, this, showRange);
-    connect(model, &AppModel::rangeChanged, this, showRange);
+    connect(model, &AppModel::presetChanged, this, &TimeControl::showRange);
+    connect(model, &AppModel::rangeChanged, this, &TimeControl::showRange);
     showRange();
 }
 
-QString TimeControl::rangeTitle(const TimeWindow &range)
+void TimeControl::showRange()
 {
-    const QLocale locale;
-    const QDateTime start = range.start.toLocalTime();
-    const QDateTime end = range.end.toLocalTime();
-    const QString day = QStringLiteral("MMM d, ");
-    const QString time = QStringLiteral("HH:mm");
-    return locale.toString(start, day + time) + QStringLiteral(" – ")
-        + locale.toString(end, start.date() == end.date() ? time : day + time);
+    const QString shown = m_model->range() ? rangeTitle(*m_model->range(), m_display) : title(m_model->preset());
+    setText(shown);
+    setAccessibleName(QStringLiteral("Time range: ") + shown);
+}
+
+void TimeControl::setTimeDisplay(TimeDisplay display)
+{
+    m_display = std::move(display);
+    showRange();
+}
+
+QString TimeControl::rangeTitle(const TimeWindow &range, const TimeDisplay &display)
+{
+    return TimeTexts::range(range, display.locale, display.zone());
 }
 
 } // namespace nbr

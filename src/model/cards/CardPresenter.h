@@ -24,7 +24,7 @@ public:
 
 private:
     QString caption(const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const;
-    QString summary(const CardLoadState &load, CardPresentation::State state) const;
+    QString summary(const CardLoadState &load, const TimeWindow &window, CardPresentation::State state) const;
 
     PanelTemplate m_panel;
     QLocale m_locale;
