@@ -275,6 +275,27 @@ private Q_SLOTS:
         QVERIFY(shown.series.constData() == load.series.constData() || load.series.isEmpty());
     }
 
+    // One presenter for the card's whole life: its summary follows every new load, state and
+    // window as a fresh presenter's would, while moving the pointer leaves it as it is.
+    void summaryFollowsEachLoad()
+    {
+        const auto cards = presenter();
+        const CardLoadState first = loaded(hour1);
+        CardLoadState second = first;
+        second.series.first().points.last().value = 99; // a new list of the same size
+        CardLoadState failed;
+        failed.loading = false;
+        failed.error = QStringLiteral("Google answered 500: Internal error");
+        const QList<std::pair<CardLoadState, TimeWindow>> sequence{
+            {first, hour1}, {second, hour1}, {second, days7}, {failed, days7}, {first, hour1}};
+        for (const auto &[load, window] : sequence) {
+            const QString expected = presenter().present(load, window, std::nullopt).summary;
+            QCOMPARE(cards.present(load, window, std::nullopt).summary, expected);
+            QCOMPARE(cards.present(load, window, window.end.addSecs(-600)).summary, expected);
+        }
+        QVERIFY(presenter().present(second, hour1, std::nullopt).summary.startsWith(u"99/s."));
+    }
+
     // With a comparison, each drawn series has its value in the legend (the past ones after the
     // current), the read-out adds the past's, and a past that could not be read is said.
     void comparedPast()

@@ -88,38 +88,34 @@ private Q_SLOTS:
         QTest::newRow("hour, wide, en_US")
             << hour << 1200 << us << QTimeZone::utc()
             << QStringList{"11:10 AM", "11:20 AM", "11:30 AM", "11:40 AM", "11:50 AM", "12:00 PM"};
-        QTest::newRow("hour, wide, en_GB")
-            << hour << 1200 << gb << QTimeZone::utc()
-            << QStringList{"11:10", "11:20", "11:30", "11:40", "11:50", "12:00"};
+        QTest::newRow("hour, wide, en_GB") << hour << 1200 << gb << QTimeZone::utc()
+                                           << QStringList{"11:10", "11:20", "11:30", "11:40", "11:50", "12:00"};
         QTest::newRow("hour, narrow, en_US")
             << hour << 300 << us << QTimeZone::utc() << QStringList{"11:20 AM", "11:40 AM"};
-        QTest::newRow("hour, Berlin, de_DE")
-            << hour << 1200 << de << zone("Europe/Berlin")
-            << QStringList{"12:10", "12:20", "12:30", "12:40", "12:50", "13:00"};
+        QTest::newRow("hour, Berlin, de_DE") << hour << 1200 << de << zone("Europe/Berlin")
+                                             << QStringList{"12:10", "12:20", "12:30", "12:40", "12:50", "13:00"};
         // A zone 45 minutes off the hour: marks on its own round minutes.
-        QTest::newRow("hour, Kathmandu")
-            << hour << 1200 << gb << zone("Asia/Kathmandu")
-            << QStringList{"17:00", "17:10", "17:20", "17:30", "17:40", "17:50"};
+        QTest::newRow("hour, Kathmandu") << hour << 1200 << gb << zone("Asia/Kathmandu")
+                                         << QStringList{"17:00", "17:10", "17:20", "17:30", "17:40", "17:50"};
         const TimeWindow day{utc(3, 1, 12, 7), utc(3, 2, 12, 7)};
         QTest::newRow("day, en_US") << day << 1200 << us << QTimeZone::utc()
                                     << QStringList{"4:00 PM", "8:00 PM", "12:00 AM", "4:00 AM", "8:00 AM"};
         QTest::newRow("day, New York") << day << 1200 << us << zone("America/New_York")
-                                       << QStringList{"8:00 AM", "12:00 PM", "4:00 PM", "8:00 PM", "12:00 AM", "4:00 AM"};
+                                       << QStringList{
+                                              "8:00 AM", "12:00 PM", "4:00 PM", "8:00 PM", "12:00 AM", "4:00 AM"};
         QTest::newRow("two days, en_GB") << TimeWindow{utc(3, 1, 12, 7), utc(3, 3, 12, 7)} << 1200 << gb
                                          << QTimeZone::utc()
-                                         << QStringList{"Sun 16:00", "Mon 00:00", "Mon 08:00", "Mon 16:00", "Tue 00:00", "Tue 08:00"};
+                                         << QStringList{"Sun 16:00", "Mon 00:00", "Mon 08:00", "Mon 16:00", "Tue 00:00",
+                                                "Tue 08:00"};
         const TimeWindow week{utc(3, 9, 12), utc(3, 16, 12)};
         QTest::newRow("week in one month, en_US")
-            << week << 1200 << us << QTimeZone::utc()
-            << QStringList{"Tue 10", "Thu 12", "Sat 14", "Mon 16"};
+            << week << 1200 << us << QTimeZone::utc() << QStringList{"Tue 10", "Thu 12", "Sat 14", "Mon 16"};
         QTest::newRow("week in one month, de_DE")
-            << week << 1200 << de << QTimeZone::utc()
-            << QStringList{"Di. 10.", "Do. 12.", "Sa. 14.", "Mo. 16."};
+            << week << 1200 << de << QTimeZone::utc() << QStringList{"Di. 10.", "Do. 12.", "Sa. 14.", "Mo. 16."};
         // Across a month, every label names its month: never "Sat 28" beside "Dec 1".
         const TimeWindow intoDecember{utc(11, 26, 12), utc(12, 3, 12)};
         QTest::newRow("week into December, en_US")
-            << intoDecember << 1200 << us << QTimeZone::utc()
-            << QStringList{"Nov 27", "Nov 29", "Dec 1", "Dec 3"};
+            << intoDecember << 1200 << us << QTimeZone::utc() << QStringList{"Nov 27", "Nov 29", "Dec 1", "Dec 3"};
         QTest::newRow("week into December, narrow")
             << intoDecember << 300 << gb << QTimeZone::utc() << QStringList{"27 Nov", "29 Nov", "1 Dec"};
         // 30 days: weeks from the locale's first day (Sunday in the US, Monday in Britain).
@@ -128,8 +124,8 @@ private Q_SLOTS:
                                         << QStringList{"Nov 8", "Nov 15", "Nov 22", "Nov 29"};
         QTest::newRow("30 days, en_GB") << month << 1200 << gb << QTimeZone::utc()
                                         << QStringList{"9 Nov", "16 Nov", "23 Nov", "30 Nov"};
-        QTest::newRow("30 days, de_DE, a card's width")
-            << month << 360 << de << zone("Europe/Berlin") << QStringList{"9. Nov.", "16. Nov.", "23. Nov.", "30. Nov."};
+        QTest::newRow("30 days, de_DE, a card's width") << month << 360 << de << zone("Europe/Berlin")
+                                                        << QStringList{"9. Nov.", "16. Nov.", "23. Nov.", "30. Nov."};
         // Narrower than weeks can be labelled: fewer labels, still evenly spaced.
         QTest::newRow("30 days, de_DE, narrow")
             << month << 300 << de << zone("Europe/Berlin") << QStringList{"7. Nov.", "17. Nov.", "27. Nov."};
@@ -167,8 +163,8 @@ private Q_SLOTS:
         // Ends off the hour, over a change to summer time in Europe and in America, and across
         // the turn of a month and of a year.
         const QList<QDateTime> ends{utc(3, 29, 12, 7), utc(3, 8, 9, 41), utc(12, 3, 12), utc(1, 1, 0, 30).addYears(1)};
-        const QList<qint64> lengths{600, 3600, 6 * 3600, 86400, 2 * 86400, 7 * 86400, 30 * 86400, 90 * 86400,
-            400 * 86400};
+        const QList<qint64> lengths{
+            600, 3600, 6 * 3600, 86400, 2 * 86400, 7 * 86400, 30 * 86400, 90 * 86400, 400 * 86400};
         for (const auto &end : ends) {
             for (const qint64 length : lengths) {
                 for (const int width : {300, 420, 900, 1920}) {
@@ -183,8 +179,7 @@ private Q_SLOTS:
                         QVERIFY2(texts.size() >= 4, qPrintable(context));
                     QCOMPARE(QSet<QString>(texts.cbegin(), texts.cend()).size(), texts.size());
                     const auto style = TimeAxis::style(window, zone);
-                    const bool timeOfDay
-                        = style == TimeAxis::Style::timeOfDay || style == TimeAxis::Style::weekdayTime;
+                    const bool timeOfDay = style == TimeAxis::Style::timeOfDay || style == TimeAxis::Style::weekdayTime;
                     std::optional<double> previousRight;
                     for (const auto &label : labels) {
                         QVERIFY(label.instant >= window.start && label.instant <= window.end);

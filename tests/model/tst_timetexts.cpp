@@ -131,8 +131,8 @@ private Q_SLOTS:
                                         << "Dec 17, 2:05 PM – 2:20 PM UTC";
         QTest::newRow("en_US, over midnight") << us << QTimeZone::utc() << utc(12, 16, 23, 5) << utc(12, 17, 1, 20)
                                               << "Dec 16, 11:05 PM – Dec 17, 1:20 AM UTC";
-        QTest::newRow("en_GB, Berlin: midnight there") << gb << berlin << utc(12, 16, 22, 5) << utc(12, 16, 23, 20)
-                                                       << "16 Dec, 23:05 – 17 Dec, 00:20 CET";
+        QTest::newRow("en_GB, Berlin: midnight there")
+            << gb << berlin << utc(12, 16, 22, 5) << utc(12, 16, 23, 20) << "16 Dec, 23:05 – 17 Dec, 00:20 CET";
         QTest::newRow("de_DE") << de << berlin << utc(12, 17, 13, 5) << utc(12, 17, 13, 20)
                                << "17. Dez., 14:05 – 14:20 CET";
     }

@@ -185,10 +185,10 @@ QList<MetricChart::TimeLabel> MetricChart::timeLabels() const
 const MetricChart::TimeAxisLayout &MetricChart::timeAxis() const
 {
     const ChartGeometry geometry = this->geometry();
-    if (m_timeAxis && m_timeAxis->geometry == geometry)
-        return *m_timeAxis;
-    TimeAxisLayout layout{geometry, {}, {}};
     const QRectF plot = geometry.plot();
+    if (m_timeAxis && m_timeAxis->plot == plot && m_timeAxis->window == m_window)
+        return *m_timeAxis;
+    TimeAxisLayout layout{plot, m_window, {}, {}};
     if (!plot.isEmpty()) {
         const QFontMetricsF metrics(Theme::caption(this));
         // The zone is named at the end of the row of time labels.

@@ -137,9 +137,11 @@ private:
     mutable std::optional<double> m_valueLabelWidth;
     TimeDisplay m_display;
     QTimeZone m_zone = m_display.zone();
-    // The time axis as laid out for one geometry: worked out once, not on every hover's repaint.
+    // The time axis as laid out for one plot and window: worked out once, not on every hover's
+    // repaint nor for new values over the same window.
     struct TimeAxisLayout {
-        ChartGeometry geometry;
+        QRectF plot;
+        TimeWindow window;
         QList<TimeLabel> labels;
         ZoneCaption zone;
     };

@@ -66,6 +66,20 @@ int decimalsFor(MetricUnit unit, qsizetype scale, double m, bool whole)
     return 0;
 }
 
+// How many digits a number's text has before its point (none for scientific notation's mantissa
+// matters: it always has one).
+qsizetype integerDigits(const QString &text)
+{
+    qsizetype digits = 0;
+    for (const QChar c : text) {
+        if (c == u'.' || c == u'e')
+            break;
+        if (c.isDigit())
+            ++digits;
+    }
+    return digits;
+}
+
 // Two significant digits for a small value that its usual digits would round to "0":
 // 0.0043 reads "0.0043", not "0.00".
 QString twoSignificant(double value)
@@ -137,7 +151,7 @@ QString format(MetricUnit unit, double value)
         if (text == u"0")
             text = twoSignificant(m);
         // Rounded up to a fourth digit: the next scale writes it ("1k", not "1000").
-        if (std::fabs(text.toDouble()) < 1000)
+        if (integerDigits(text) < 4)
             return text + scales[i].suffix;
     }
     return UnitFormat::scientific(value) + scales.constFirst().suffix;

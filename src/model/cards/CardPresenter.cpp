@@ -80,7 +80,11 @@ CardPresentation CardPresenter::present(
             + QStringLiteral(": ")
             + (shown.value ? format(unit, *shown.value) : QStringLiteral("no value at this time"))
             + (pastValues.isEmpty() ? QString() : QStringLiteral("; ") + pastValues.join(QStringLiteral("; ")));
-    shown.summary = summary(load, window, shown.state);
+    const int step = window.alignmentSeconds();
+    if (!m_summary || m_summary->state != shown.state || m_summary->step != step || m_summary->error != load.error
+        || m_summary->series != load.series)
+        m_summary = SummaryMemo{load.series, load.error, shown.state, step, summary(load, window, shown.state)};
+    shown.summary = m_summary->text;
     return shown;
 }
 

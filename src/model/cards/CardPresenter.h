@@ -29,6 +29,17 @@ private:
     PanelTemplate m_panel;
     QLocale m_locale;
     QTimeZone m_zone;
+    // The summary speaks of the data, not of the pointer: kept from one move of the pointer to the
+    // next, worked out again when the series, the state or the window's step change. The series
+    // are compared as values (the same shared list compares at once).
+    struct SummaryMemo {
+        QList<Series> series;
+        std::optional<QString> error;
+        CardPresentation::State state;
+        int step = 0;
+        QString text;
+    };
+    mutable std::optional<SummaryMemo> m_summary;
 };
 
 } // namespace nbr

@@ -1,7 +1,6 @@
 #include "time/TimeTexts.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <cstdlib>
 
 namespace nbr::TimeTexts {
@@ -10,22 +9,37 @@ namespace {
 // Whether the locale writes a point after the day of the month (de_DE "dd.MM.yy", fi "d.M.yyyy").
 bool dayTakesAPoint(const QLocale &locale)
 {
-    static const QRegularExpression dayThenPoint(QStringLiteral("d\\."));
-    return locale.dateFormat(QLocale::ShortFormat).contains(dayThenPoint);
+    return locale.dateFormat(QLocale::ShortFormat).contains(u"d.");
 }
 
+// The locale's short time, with or without seconds, and without a zone of its own: the zone is
+// named once, by us. Plain string work: every hovered instant asks for it.
 QString timeFormat(const QLocale &locale, bool seconds)
 {
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    // The zone is named once, by us, not by the locale's pattern.
-    static const QRegularExpression zone(QStringLiteral("\\s*t+"));
-    format.remove(zone);
-    if (!seconds) {
-        static const QRegularExpression secondsPart(QStringLiteral("[:.]ss?"));
-        format.remove(secondsPart);
-    } else if (!format.contains(u's')) {
-        format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    const QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    QString format;
+    format.reserve(pattern.size() + 3);
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't') {
+            while (format.endsWith(u' '))
+                format.chop(1);
+            continue;
+        }
+        if (!quoted && c == u's') {
+            // The seconds go with the separator before them.
+            if (!seconds && (format.endsWith(u':') || format.endsWith(u'.')))
+                format.chop(1);
+            if (!seconds)
+                continue;
+        }
+        format.append(c);
     }
+    if (seconds && !pattern.contains(u's'))
+        format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
     return format.trimmed();
 }
 } // namespace
@@ -58,8 +72,7 @@ QString monthYearFormat(const QLocale &)
 QString zoneName(const QTimeZone &zone, const QDateTime &at)
 {
     const QString abbreviation = zone.abbreviation(at);
-    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
-    if (abbreviation.contains(letter))
+    if (std::any_of(abbreviation.cbegin(), abbreviation.cend(), [](QChar c) { return c.isLetter(); }))
         return abbreviation;
     const int offset = zone.offsetFromUtc(at);
     if (offset == 0)
