@@ -169,6 +169,30 @@ private Q_SLOTS:
         QCOMPARE(MetricChart::colorFor(2), Theme::systemOrange());
     }
 
+    // Each legend entry keeps room for the longest value any of its points reads as (a tiny rate
+    // has many decimals), so no value runs into the next entry.
+    void legendValuesKeepTheirRoom()
+    {
+        MetricChart chart;
+        chart.resize(390, 150);
+        const TimeWindow hour{noon.addSecs(-3600), noon};
+        const QList<Series> series{line(QStringLiteral("4xx"), {0.07, 0.13, 0.09}),
+            line(QStringLiteral("5xx"), {0.0008, 0.0043, 0.001}), line(QStringLiteral("drift"), {-0.25, 0.01})};
+        chart.setData(series, MetricUnit::perSecond, hour);
+        const auto entries = chart.legendEntries();
+        QCOMPARE(entries.size(), series.size());
+        const QFontMetricsF metrics(Theme::caption(&chart));
+        for (qsizetype s = 0; s < series.size(); ++s) {
+            for (const auto &point : series[s].points) {
+                const double needed = 16 + metrics.horizontalAdvance(series[s].name)
+                    + metrics.horizontalAdvance(format(MetricUnit::perSecond, point.value));
+                QVERIFY2(needed <= entries[s].width(), qPrintable(format(MetricUnit::perSecond, point.value)));
+            }
+            for (qsizetype other = 0; other < s; ++other)
+                QVERIFY(!entries[s].intersects(entries[other]));
+        }
+    }
+
     void hover()
     {
         MetricChart chart;

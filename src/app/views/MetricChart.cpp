@@ -85,6 +85,7 @@ void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow wind
         m_givenPast = std::move(past);
         m_series = m_givenPast.isEmpty() ? m_given : m_given + m_givenPast;
         m_yMax = ChartMath::yMax(m_series);
+        m_extremes = ChartMath::extremes(m_series);
     }
     if (!sameSeries || unitChanged)
         updateValueMarks();
@@ -115,10 +116,7 @@ QList<QPointF> MetricChart::legendPositions() const
     if (!showsLegend())
         return positions;
     const QFontMetricsF metrics(Theme::caption(this));
-    // Room for a value beside each name, as wide as the axis' largest: the entries keep their
-    // places whatever value the pointer shows.
-    const double valueRoom = 5
-        + std::max(metrics.horizontalAdvance(format(m_unit, m_yMax)), metrics.horizontalAdvance(QStringLiteral("—")));
+    const double valueRoom = legendValueRoom();
     double x = 0;
     int row = 0;
     for (const auto &series : m_series) {
@@ -133,6 +131,33 @@ QList<QPointF> MetricChart::legendPositions() const
     }
     m_legendPositions = positions;
     return positions;
+}
+
+double MetricChart::legendValueRoom() const
+{
+    // As wide as the longest value any point can show (the top, the smallest with its many
+    // decimals, the lowest with its minus): the entries keep their places whatever value the
+    // pointer shows.
+    const QFontMetricsF metrics(Theme::caption(this));
+    double widest
+        = std::max(metrics.horizontalAdvance(format(m_unit, m_yMax)), metrics.horizontalAdvance(QStringLiteral("—")));
+    for (const auto &value : {m_extremes.highest, m_extremes.smallestPositive, m_extremes.lowest}) {
+        if (value)
+            widest = std::max(widest, metrics.horizontalAdvance(format(m_unit, *value)));
+    }
+    return 5 + widest;
+}
+
+QList<QRectF> MetricChart::legendEntries() const
+{
+    QList<QRectF> entries;
+    const auto positions = legendPositions();
+    const QFontMetricsF metrics(Theme::caption(this));
+    const double valueRoom = legendValueRoom();
+    for (qsizetype s = 0; s < positions.size(); ++s)
+        entries.append(QRectF(
+            positions[s], QSizeF(11 + metrics.horizontalAdvance(m_series.at(s).name) + valueRoom, metrics.height())));
+    return entries;
 }
 
 QRectF MetricChart::legendArea() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/ChartGeometry.h"
+#include "chart/ChartMath.h"
 #include "chart/ValueAxis.h"
 #include "models/MetricUnit.h"
 #include "models/Series.h"
@@ -77,6 +78,9 @@ public:
     QString summary() const { return m_summary; }
     void setSummary(const QString &summary) { m_summary = summary; }
     QString readout() const { return m_readout; }
+    // Where each legend entry goes and the room it keeps for its name and value: its value never
+    // runs into the next entry, whichever point the pointer shows.
+    QList<QRectF> legendEntries() const;
     // The value shown beside each series' name in the legend (two or more series).
     void setLegendValues(const QStringList &values);
     const QStringList &legendValues() const { return m_legendValues; }
@@ -108,6 +112,7 @@ private:
     QRectF legendArea() const;
     // Where each legend entry starts; entries wrap onto further lines when the width runs out.
     QList<QPointF> legendPositions() const;
+    double legendValueRoom() const;
     double valueLabelWidth() const;
     void updateValueMarks();
 
@@ -133,6 +138,7 @@ private:
     TimeWindow m_window;
     std::optional<QDateTime> m_hoverDate;
     double m_yMax = 1.08;
+    ChartMath::ValueExtremes m_extremes;
     QList<ValueAxis::Mark> m_valueMarks;
     mutable std::optional<double> m_valueLabelWidth;
     TimeDisplay m_display;

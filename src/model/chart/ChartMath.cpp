@@ -30,6 +30,25 @@ double yMax(const QList<Series> &series)
     return std::min(top, 1e300);
 }
 
+ValueExtremes extremes(const QList<Series> &series)
+{
+    ValueExtremes found;
+    for (const auto &one : series) {
+        for (const auto &point : one.points) {
+            const double v = point.value;
+            if (!std::isfinite(v))
+                continue;
+            if (!found.highest || v > *found.highest)
+                found.highest = v;
+            if (v > 0 && (!found.smallestPositive || v < *found.smallestPositive))
+                found.smallestPositive = v;
+            if (v < 0 && (!found.lowest || v < *found.lowest))
+                found.lowest = v;
+        }
+    }
+    return found;
+}
+
 bool showsDays(const TimeWindow &window)
 {
     return window.duration() > 172800;

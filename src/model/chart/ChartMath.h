@@ -8,11 +8,20 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace nbr::ChartMath {
 
 // Top of the value axis: the largest finite value plus 8 %, 1 when nothing positive, at most 1e300.
 double yMax(const QList<Series> &series);
+// The values whose texts run longest in a unit: the largest, the smallest above zero (small
+// values carry the most decimals: "0.0043") and the lowest below zero; finite values only.
+struct ValueExtremes {
+    std::optional<double> highest;
+    std::optional<double> smallestPositive;
+    std::optional<double> lowest;
+};
+ValueExtremes extremes(const QList<Series> &series);
 // Whether the time axis counts days (a window longer than two days) rather than hours.
 bool showsDays(const TimeWindow &window);
 // Time-axis label format: weekday and day beyond two days, else hour and minute (locale's clock).
