@@ -200,19 +200,6 @@ QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int 
     return timeMarksEvery(window, zone, closestStep<qint64>(timeSteps, length, count));
 }
 
-QList<QDateTime> timeMarksAtMost(const TimeWindow &window, const QTimeZone &zone, int maxCount)
-{
-    const double length = window.duration();
-    if (!(length > 0) || maxCount < 1)
-        return {};
-    // The finest round step that cannot give more marks than fit.
-    for (const qint64 step : timeSteps) {
-        if (std::floor(length / double(step)) + 1 <= maxCount)
-            return timeMarksEvery(window, zone, step);
-    }
-    return timeMarksEvery(window, zone, timeSteps.back());
-}
-
 QList<QDateTime> timeMarksEvery(const TimeWindow &window, const QTimeZone &zone, qint64 step)
 {
     QList<QDateTime> marks;

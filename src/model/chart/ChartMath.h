@@ -36,8 +36,6 @@ QList<double> labelledValueMarks(
     double top, const std::function<QString(double)> &label, bool whole = false, int count = 3);
 // About `count` round instants within the window (whole minutes, hours or days).
 QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int count = 5);
-// As many round instants as fit: the finest step that gives at most `maxCount` marks.
-QList<QDateTime> timeMarksAtMost(const TimeWindow &window, const QTimeZone &zone, int maxCount);
 // Every `step` seconds, on whole steps of local time.
 QList<QDateTime> timeMarksEvery(const TimeWindow &window, const QTimeZone &zone, qint64 step);
 // Of points in x order, the first, lowest, highest and last of each pixel column (columns are
