@@ -47,6 +47,7 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
     auto *timeControl = new TimeControl(model->time(), toolbar);
+    m_timeControl = timeControl;
     toolbar->addWidget(timeControl);
     // The keyboard follows the reading order: the sidebar, the time range, then the cards left to
     // right and top to bottom, whichever was built first.
@@ -67,7 +68,11 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     auto *file = menuBar()->addMenu(QStringLiteral("&File"));
     auto *newWindow = file->addAction(QStringLiteral("New Window"));
     newWindow->setShortcut(QKeySequence::New);
-    connect(newWindow, &QAction::triggered, model, [model, updater] { (new MainWindow(model, updater))->show(); });
+    connect(newWindow, &QAction::triggered, this, [this, model, updater] {
+        auto *another = new MainWindow(model, updater);
+        another->setTimeDisplay(m_display);
+        another->show();
+    });
     auto *addProject = file->addAction(QStringLiteral("Add Project…"));
     connect(addProject, &QAction::triggered, this, &MainWindow::showAddProjectSheet);
     auto *settings = file->addAction(QStringLiteral("Settings…"));
@@ -146,6 +151,13 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     }
 
     connect(m_content, &ContentView::addProjectRequested, this, &MainWindow::showAddProjectSheet);
+}
+
+void MainWindow::setTimeDisplay(const TimeDisplay &display)
+{
+    m_display = display;
+    m_content->setTimeDisplay(display);
+    m_timeControl->setTimeDisplay(display);
 }
 
 void MainWindow::showAddProjectSheet()

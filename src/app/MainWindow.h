@@ -1,5 +1,7 @@
 #pragma once
 
+#include "time/TimeDisplay.h"
+
 #include <QMainWindow>
 
 class QSettings;
@@ -9,6 +11,7 @@ namespace nbr {
 class AppModel;
 class AppearanceModel;
 class ContentView;
+class TimeControl;
 class Updater;
 
 // One main window; several may share the one model (selection, preset and clock included).
@@ -30,6 +33,9 @@ public:
     QAction *refreshAction() const { return m_refresh; }
     // The light or dark choice the settings window offers.
     void setAppearance(AppearanceModel *appearance) { m_appearance = appearance; }
+    // The locale and zone of every time the window shows; a window opened from it takes them too.
+    void setTimeDisplay(const TimeDisplay &display);
+    const TimeDisplay &timeDisplay() const { return m_display; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,7 +46,9 @@ private:
     Updater *m_updater;
     AppearanceModel *m_appearance = nullptr;
     ContentView *m_content;
+    TimeControl *m_timeControl;
     QAction *m_refresh;
+    TimeDisplay m_display;
     QSettings *m_stateStore = nullptr;
 };
 

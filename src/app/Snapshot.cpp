@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSettings>
+#include <QTimer>
 #include <QTreeView>
 #include <QWidget>
 
@@ -23,6 +25,7 @@ int run(AppModel &model, const Options &options)
     // Laid out and painted like the real window, but never given a place on screen: the picture
     // is drawn straight into one image, with no window buffer beside it.
     MainWindow window(&model);
+    window.setTimeDisplay(TimeDisplay::fromSettings(QSettings()));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.setAttribute(Qt::WA_DontShowOnScreen);
     // Nothing is painted until the picture is taken: no window buffer is ever made.

@@ -116,6 +116,7 @@ int main(int argc, char *argv[])
     auto *window = new nbr::MainWindow(&model, &updater);
     window->setAppearance(&appearance);
     window->setStateStore(&settings);
+    window->setTimeDisplay(nbr::TimeDisplay::fromSettings(settings));
     window->show();
     QObject::connect(&instance, &nbr::SingleInstance::activationRequested, window, [window] {
         if (window->isMinimized())

@@ -56,8 +56,9 @@ private Q_SLOTS:
         QVERIFY(!chart.grab().isNull());
     }
 
-    // On a card-sized chart, for every preset, time labels never touch one another or the value
-    // labels, there are at least two, and a range across a month names the month.
+    // On a card-sized chart, for every preset, time labels never touch one another, the value
+    // labels or the zone's name, there are at least two, and a range across a month names the
+    // month in every label.
     void timeLabelsNeverOverlap_data()
     {
         QTest::addColumn<WindowPreset>("preset");
@@ -89,14 +90,16 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY(shown[i].left() >= plot.left() - 2); // clear of the value labels
             QVERIFY(shown[i].right() <= width);
+            QVERIFY(shown[i].right() < chart.zoneCaption().area.left());
             if (i > 0)
                 QVERIFY(shown[i].left() > shown[i - 1].right());
         }
+        // Across a month, one format for the whole axis: every label names its own month.
         if (window.duration() > 172800) {
-            bool namesMonth = false;
-            for (const auto &label : labels)
-                namesMonth = namesMonth || label.text.contains(QLocale().monthName(12, QLocale::ShortFormat));
-            QVERIFY(namesMonth);
+            for (const auto &label : labels) {
+                const int month = label.instant.toLocalTime().date().month();
+                QVERIFY2(label.text.contains(QLocale().monthName(month, QLocale::ShortFormat)), qPrintable(label.text));
+            }
         }
     }
 
@@ -164,6 +167,30 @@ private Q_SLOTS:
         QCOMPARE(MetricChart::colorFor(0), Theme::systemBlue());
         QCOMPARE(MetricChart::colorFor(1), QColor::fromRgbF(0.55f, 0.55f, 0.55f));
         QCOMPARE(MetricChart::colorFor(2), Theme::systemOrange());
+    }
+
+    // Each legend entry keeps room for the longest value any of its points reads as (a tiny rate
+    // has many decimals), so no value runs into the next entry.
+    void legendValuesKeepTheirRoom()
+    {
+        MetricChart chart;
+        chart.resize(390, 150);
+        const TimeWindow hour{noon.addSecs(-3600), noon};
+        const QList<Series> series{line(QStringLiteral("4xx"), {0.07, 0.13, 0.09}),
+            line(QStringLiteral("5xx"), {0.0008, 0.0043, 0.001}), line(QStringLiteral("drift"), {-0.25, 0.01})};
+        chart.setData(series, MetricUnit::perSecond, hour);
+        const auto entries = chart.legendEntries();
+        QCOMPARE(entries.size(), series.size());
+        const QFontMetricsF metrics(Theme::caption(&chart));
+        for (qsizetype s = 0; s < series.size(); ++s) {
+            for (const auto &point : series[s].points) {
+                const double needed = 16 + metrics.horizontalAdvance(series[s].name)
+                    + metrics.horizontalAdvance(format(MetricUnit::perSecond, point.value));
+                QVERIFY2(needed <= entries[s].width(), qPrintable(format(MetricUnit::perSecond, point.value)));
+            }
+            for (qsizetype other = 0; other < s; ++other)
+                QVERIFY(!entries[s].intersects(entries[other]));
+        }
     }
 
     void hover()

@@ -8,6 +8,7 @@
 #include "sidebar/SidebarModel.h"
 #include "storage/WorkspaceStore.h"
 #include "templates/Templates.h"
+#include "time/TimeTexts.h"
 #include "values/ConsoleLink.h"
 #include "values/SeriesExport.h"
 #include "views/chart/MetricChart.h"
@@ -21,6 +22,7 @@
 #include "views/window/ContentView.h"
 #include "views/window/TimeControl.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -865,6 +868,56 @@ private Q_SLOTS:
         QCOMPARE(shown(SidebarModel::ResourceRow), QStringList{"image-resizer"});
     }
 
+    // The locale and zone chosen for the window reach every time it shows: the axes and the zone
+    // they name, the hovered time and what a screen reader hears, the range button, the cards of
+    // a resource selected later and a window opened from it.
+    void timeDisplayReachesEveryTime()
+    {
+        auto model = demoModel();
+        QVERIFY(model);
+        MainWindow window(model.get());
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(1280, 820);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setTimeDisplay({QLocale(QLocale::English, QLocale::UnitedKingdom), ZoneChoice::utc});
+        model->time()->setPreset(WindowPreset::hours6);
+        auto *card = window.content()->resourceView()->cards().constFirst();
+        QTRY_VERIFY(card->load()->isSettled());
+        auto *chart = card->chart();
+        QCOMPARE(chart->zoneCaption().text, QStringLiteral("UTC"));
+        const auto labels = chart->timeLabels();
+        QVERIFY(labels.size() >= 4);
+        for (const auto &label : labels) {
+            QCOMPARE(label.instant.toUTC().time().minute(), 0);
+            QCOMPARE(label.text, label.instant.toUTC().toString(QStringLiteral("HH:mm")));
+        }
+        const QDateTime hover = model->time()->window().end.addSecs(-3600);
+        chart->setHoverDate(hover);
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("time"))->text(), hover.toUTC().toString(u"HH:mm"));
+        QVERIFY2(card->presentation().readout.startsWith(hover.toUTC().toString(u"dd/MM/yyyy HH:mm") + u" UTC: "),
+            qPrintable(card->presentation().readout));
+        chart->setHoverDate(std::nullopt);
+
+        model->time()->setRange(TimeWindow{hover.addSecs(-1800), hover});
+        QVERIFY(window.findChild<QToolButton *>(QStringLiteral("timeControl"))->text().endsWith(u" UTC"));
+
+        model->projects()->setSelection(QStringLiteral("demo-shop-prod/cloudSQL/orders-db"));
+        QTRY_COMPARE(window.content()->resourceView()->resource().name, QStringLiteral("orders-db"));
+        for (auto *later : window.content()->resourceView()->cards())
+            QCOMPARE(later->chart()->timeDisplay().zoneChoice, ZoneChoice::utc);
+
+        window.findChild<QMenuBar *>()->actions().constFirst()->menu()->actions().constFirst()->trigger();
+        MainWindow *opened = nullptr;
+        for (auto *top : QApplication::topLevelWidgets()) {
+            if (auto *other = qobject_cast<MainWindow *>(top); other && other != &window)
+                opened = other;
+        }
+        QVERIFY(opened);
+        QCOMPARE(opened->timeDisplay().zoneChoice, ZoneChoice::utc);
+        delete opened;
+    }
+
     // Dragging across a chart zooms every card into that range; Escape goes back to the preset.
     void dragZoomsAndEscapeGoesBack()
     {
@@ -936,10 +989,16 @@ private Q_SLOTS:
         const auto local = [](int day, int hour, int minute) {
             return QDateTime(QDate(2026, 12, day), QTime(hour, minute)).toUTC();
         };
-        QCOMPARE(TimeControl::rangeTitle({local(17, 14, 5), local(17, 14, 20)}),
-            QLocale().toString(QDateTime(QDate(2026, 12, 17), QTime(14, 5)), QStringLiteral("MMM d, HH:mm"))
-                + QStringLiteral(" – 14:20"));
+        // The locale's clock (never a 24-hour range over a 12-hour axis), in the zone, named.
+        const TimeDisplay us{QLocale(QLocale::English, QLocale::UnitedStates)};
+        QCOMPARE(TimeControl::rangeTitle({local(17, 14, 5), local(17, 14, 20)}, us),
+            QStringLiteral("Dec 17, 2:05 PM – 2:20 PM ")
+                + TimeTexts::zoneName(QTimeZone::systemTimeZone(), local(17, 14, 20)));
         QVERIFY(TimeControl::rangeTitle({local(16, 23, 5), local(17, 1, 20)}).count(u',') == 2);
+        const TimeDisplay britainInUTC{QLocale(QLocale::English, QLocale::UnitedKingdom), ZoneChoice::utc};
+        const QDateTime from(QDate(2026, 12, 17), QTime(14, 5), Qt::UTC);
+        QCOMPARE(TimeControl::rangeTitle({from, from.addSecs(900)}, britainInUTC),
+            QStringLiteral("17 Dec, 14:05 – 14:20 UTC"));
     }
 
     void bucketSizeExplainsMissingData()

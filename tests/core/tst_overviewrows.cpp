@@ -236,7 +236,7 @@ private Q_SLOTS:
         const QString text = Unusual::explanation(80);
         QVERIFY(text.contains("80 %"));
         QVERIFY(text.contains("open alert"));
-        QVERIFY(text.contains("0.10/s"));
+        QVERIFY(text.contains("0.1/s"));
         QVERIFY(text.contains("0.01/s → 0.03/s"));
     }
 

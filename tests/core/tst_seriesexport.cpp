@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace nbr;
 
 namespace {
@@ -38,6 +41,33 @@ private Q_SLOTS:
     {
         QCOMPARE(SeriesExport::csv({{QStringLiteral("Requests"), {}}}, MetricUnit::perSecond),
             QStringLiteral("time (UTC),Requests (per second)\r\n"));
+    }
+
+    // A value that is not a finite number is no point in either form: the CSV has no "inf" or
+    // "nan" where the JSON could only write null, and both carry the same instants.
+    void notFiniteValuesAgree()
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        const QList<Series> series{
+            {QStringLiteral("a"), {{at(5), 1}, {at(6), inf}, {at(7), std::nan("")}}},
+            {QStringLiteral("b"), {{at(6), -inf}, {at(7), 2}}},
+        };
+        QCOMPARE(SeriesExport::csv(series, MetricUnit::count),
+            QStringLiteral("time (UTC),a (count),b (count)\r\n"
+                           "2026-12-17T14:05:00Z,1,\r\n"
+                           "2026-12-17T14:07:00Z,,2\r\n"));
+        PanelTemplate panel;
+        panel.id = QStringLiteral("p");
+        const auto json = SeriesExport::json(panel, series, TimeWindow{at(0), at(30)});
+        QStringList points;
+        for (const auto &one : json.value(u"series").toArray()) {
+            for (const auto &point : one.toObject().value(u"points").toArray()) {
+                const auto value = point.toObject().value(u"value");
+                QVERIFY(value.isDouble());
+                points.append(point.toObject().value(u"time").toString() + u' ' + QString::number(value.toDouble()));
+            }
+        }
+        QCOMPARE(points, (QStringList{"2026-12-17T14:05:00Z 1", "2026-12-17T14:07:00Z 2"}));
     }
 
     void jsonOfAPanel()

@@ -106,6 +106,22 @@ private Q_SLOTS:
         QTest::newRow("int64 text negative")
             << QByteArray(R"({"int64Value": "-9007199254740993"})") << -9007199254740992.0;
         QTest::newRow("int64 text exponent") << QByteArray(R"({"int64Value": "1e3"})") << 1000.0;
+        // Outside the signed 64-bit range an int64 is no value, not an infinity.
+        QTest::newRow("int64 text 1e400") << QByteArray(R"({"int64Value": "1e400"})") << none;
+        QTest::newRow("int64 text -1e400") << QByteArray(R"({"int64Value": "-1e400"})") << none;
+        QTest::newRow("int64 text 1e19") << QByteArray(R"({"int64Value": "1e19"})") << none;
+        QTest::newRow("int64 text largest")
+            << QByteArray(R"({"int64Value": "9223372036854775807"})") << 9223372036854775807.0;
+        QTest::newRow("int64 text one past the largest")
+            << QByteArray(R"({"int64Value": "9223372036854775808"})") << none;
+        QTest::newRow("int64 text smallest")
+            << QByteArray(R"({"int64Value": "-9223372036854775808"})") << -9223372036854775808.0;
+        QTest::newRow("int64 text one below the smallest")
+            << QByteArray(R"({"int64Value": "-9223372036854775809"})") << none;
+        QTest::newRow("int64 text with many digits")
+            << QByteArray(R"({"int64Value": "123456789012345678901234567890"})") << none;
+        QTest::newRow("int64 number beyond the range") << QByteArray(R"({"int64Value": 1e19})") << none;
+        QTest::newRow("int64 text plus sign") << QByteArray(R"({"int64Value": "+12"})") << 12.0;
         QTest::newRow("string value") << QByteArray(R"({"stringValue": "5"})") << none;
         QTest::newRow("double as text") << QByteArray(R"({"doubleValue": "2.5"})") << none;
         QTest::newRow("empty") << QByteArray("{}") << none;

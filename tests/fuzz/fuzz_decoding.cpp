@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Points come out in time order; series by name in the app's text order.
         for (qsizetype k = 1; k < grouped[i].points.size(); ++k)
             FUZZ_CHECK(grouped[i].points[k - 1].date <= grouped[i].points[k].date);
+        // JSON holds no infinities and an int64 outside its range is no value: every value is finite.
         for (const auto &point : grouped[i].points)
-            FUZZ_CHECK(point.date.isValid() && !std::isnan(point.value));
+            FUZZ_CHECK(point.date.isValid() && std::isfinite(point.value));
         if (i > 0)
             FUZZ_CHECK(!nbr::TextOrder::less(grouped[i].name, grouped[i - 1].name));
     }

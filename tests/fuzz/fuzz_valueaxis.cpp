@@ -2,6 +2,7 @@
 // rising marks from zero, computed in bounded time.
 #include "FuzzCheck.h"
 #include "chart/ChartMath.h"
+#include "chart/ValueAxis.h"
 #include "values/MetricUnit.h"
 
 #include <QSet>
@@ -46,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 texts.insert(label(mark));
             FUZZ_CHECK(texts.size() == labelled.size());
         }
+    }
+    // The labels drawn: one per mark, all different, rising marks, "0" at the bottom.
+    for (const auto unit : nbr::allCases<nbr::MetricUnit>()) {
+        const auto axis = nbr::ValueAxis::marks(unit, top, whole && unit == nbr::MetricUnit::count);
+        FUZZ_CHECK(axis.size() >= 2 && axis.size() <= 12 && axis.constFirst().text == u"0");
+        QSet<QString> texts;
+        for (qsizetype i = 0; i < axis.size(); ++i) {
+            texts.insert(axis[i].text);
+            FUZZ_CHECK(i == 0 || (axis[i].value > axis[i - 1].value && axis[i].value <= top * (1 + 1e-9)));
+        }
+        FUZZ_CHECK(texts.size() == axis.size());
     }
     return 0;
 }

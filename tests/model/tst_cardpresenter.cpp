@@ -18,6 +18,7 @@ Q_DECLARE_METATYPE(nbr::CardLoadState)
 Q_DECLARE_METATYPE(nbr::CardPresentation::State)
 Q_DECLARE_METATYPE(nbr::PanelTemplate)
 Q_DECLARE_METATYPE(nbr::TimeWindow)
+Q_DECLARE_METATYPE(nbr::MetricUnit)
 
 namespace {
 using State = CardPresentation::State;
@@ -109,24 +110,24 @@ private Q_SLOTS:
                                     << "" << hour1;
         QTest::newRow("first load, hovered") << firstLoad() << hour1 << at(2, 11, 30) << State::loading << "11:30 AM"
                                              << ""
-                                             << "3/2/26 11:30 AM: no value at this time" << hour1;
+                                             << "3/2/26 11:30 AM UTC: no value at this time" << hour1;
         QTest::newRow("last hour") << loaded(hour1) << hour1 << none << State::data << "1 min steps"
                                    << "2.5/s"
                                    << "" << hour1;
         QTest::newRow("last hour, hovered near a point")
             << loaded(hour1) << hour1 << at(2, 11, 45, 10) << State::data << "11:45 AM"
             << "7.5/s"
-            << "3/2/26 11:45 AM: 7.5/s" << hour1;
+            << "3/2/26 11:45 AM UTC: 7.5/s" << hour1;
         QTest::newRow("last hour, hovered far from any point")
             << loaded(hour1) << hour1 << at(2, 11, 30).addDays(-3) << State::data << "11:30 AM"
             << "No value here"
-            << "2/27/26 11:30 AM: no value at this time" << hour1;
+            << "2/27/26 11:30 AM UTC: no value at this time" << hour1;
         // Over days the caption gives the date too; the tolerance is the window's 6 h step.
         QTest::newRow("30 days, hovered")
             << loaded(days30) << days30 << QDateTime(QDate(2026, 2, 20), QTime(7, 0), Qt::UTC) << State::data
             << "2/20/26 7:00 AM"
             << "3.5/s"
-            << "2/20/26 7:00 AM: 3.5/s" << days30;
+            << "2/20/26 7:00 AM UTC: 3.5/s" << days30;
         QTest::newRow("7 days") << loaded(days7) << days7 << none << State::data << "2 h steps"
                                 << "2.5/s"
                                 << "" << days7;
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QTest::newRow("30 days to the hour, reloading, hovered")
             << reloading(days30) << hour1 << at(2, 11, 30) << State::data << "11:30 AM"
             << "No value here"
-            << "3/2/26 11:30 AM: no value at this time" << days30;
+            << "3/2/26 11:30 AM UTC: no value at this time" << days30;
         QTest::newRow("30 days to the hour, arrived") << loaded(hour1) << hour1 << none << State::data << "1 min steps"
                                                       << "2.5/s"
                                                       << "" << hour1;
@@ -152,11 +153,11 @@ private Q_SLOTS:
         QTest::newRow("7 days zoomed, reloading, hovered")
             << reloading(days7) << zoom << at(1, 8, 45, 20) << State::data << "8:45 AM"
             << "No value here"
-            << "3/1/26 8:45 AM: no value at this time" << days7;
+            << "3/1/26 8:45 AM UTC: no value at this time" << days7;
         QTest::newRow("7 days zoomed, arrived, hovered")
             << loaded(zoom) << zoom << at(1, 8, 45, 20) << State::data << "8:45 AM"
             << "6.5/s"
-            << "3/1/26 8:45 AM: 6.5/s" << zoom;
+            << "3/1/26 8:45 AM UTC: 6.5/s" << zoom;
 
         CardLoadState nothing;
         nothing.loading = false;
@@ -227,13 +228,14 @@ private Q_SLOTS:
 
         QTest::newRow("first load") << firstLoad() << requests << true << true << ""
                                     << "Loading";
-        QTest::newRow("data") << loaded(hour1) << requests << true << false << ""
-                              << "2.5/s. Requests: latest 2.5/s at 3/2/26 12:00 PM, lowest 2.5/s at 3/2/26 11:10 AM, "
-                                 "highest 11.5/s at 3/2/26 11:01 AM";
+        QTest::newRow("data")
+            << loaded(hour1) << requests << true << false << ""
+            << "2.5/s. Requests: latest 2.5/s at 3/2/26 12:00 PM UTC, lowest 2.5/s at 3/2/26 11:10 AM UTC, "
+               "highest 11.5/s at 3/2/26 11:01 AM UTC";
         QTest::newRow("reloading keeps the chart, no spinner")
             << reloading(days30) << requests << true << false << ""
-            << "2.5/s. Requests: latest 2.5/s at 3/2/26 12:00 PM, lowest 2.5/s at 2/3/26 12:00 AM, "
-               "highest 11.5/s at 1/31/26 6:00 PM";
+            << "2.5/s. Requests: latest 2.5/s at 3/2/26 12:00 PM UTC, lowest 2.5/s at 2/3/26 12:00 AM UTC, "
+               "highest 11.5/s at 1/31/26 6:00 PM UTC";
         CardLoadState nothing;
         nothing.loading = false;
         QTest::newRow("no data") << nothing << requests << false << false << "No data in this range"
@@ -273,6 +275,27 @@ private Q_SLOTS:
         QVERIFY(shown.series.constData() == load.series.constData() || load.series.isEmpty());
     }
 
+    // One presenter for the card's whole life: its summary follows every new load, state and
+    // window as a fresh presenter's would, while moving the pointer leaves it as it is.
+    void summaryFollowsEachLoad()
+    {
+        const auto cards = presenter();
+        const CardLoadState first = loaded(hour1);
+        CardLoadState second = first;
+        second.series.first().points.last().value = 99; // a new list of the same size
+        CardLoadState failed;
+        failed.loading = false;
+        failed.error = QStringLiteral("Google answered 500: Internal error");
+        const QList<std::pair<CardLoadState, TimeWindow>> sequence{
+            {first, hour1}, {second, hour1}, {second, days7}, {failed, days7}, {first, hour1}};
+        for (const auto &[load, window] : sequence) {
+            const QString expected = presenter().present(load, window, std::nullopt).summary;
+            QCOMPARE(cards.present(load, window, std::nullopt).summary, expected);
+            QCOMPARE(cards.present(load, window, window.end.addSecs(-600)).summary, expected);
+        }
+        QVERIFY(presenter().present(second, hour1, std::nullopt).summary.startsWith(u"99/s."));
+    }
+
     // With a comparison, each drawn series has its value in the legend (the past ones after the
     // current), the read-out adds the past's, and a past that could not be read is said.
     void comparedPast()
@@ -289,15 +312,99 @@ private Q_SLOTS:
 
         const auto hovered = presenter().present(load, hour1, at(2, 11, 45, 10));
         QCOMPARE(hovered.legendValues, (QStringList{"7.5/s", "75/s"}));
-        QCOMPARE(hovered.readout, QStringLiteral("3/2/26 11:45 AM: 7.5/s; Requests · a week ago 75/s"));
+        QCOMPARE(hovered.readout, QStringLiteral("3/2/26 11:45 AM UTC: 7.5/s; Requests · a week ago 75/s"));
         const auto far = presenter().present(load, hour1, at(2, 11, 45).addDays(-2));
         QCOMPARE(far.legendValues, (QStringList{"—", "—"}));
-        QCOMPARE(far.readout, QStringLiteral("2/28/26 11:45 AM: no value at this time"));
+        QCOMPARE(far.readout, QStringLiteral("2/28/26 11:45 AM UTC: no value at this time"));
 
         load.pastError = QStringLiteral("Google answered 429: Quota exceeded");
         const auto withoutPast = presenter().present(load, hour1, std::nullopt);
         QCOMPARE(withoutPast.caption, QStringLiteral("1 min steps · the past could not be read"));
         QCOMPARE(withoutPast.captionTip, QStringLiteral("Google answered 429: Quota exceeded"));
+    }
+
+    // The title row, legend, read-out and summary write values without false precision, zero as
+    // zero, and a dash for what is not a number.
+    void valueTexts_data()
+    {
+        QTest::addColumn<MetricUnit>("unit");
+        QTest::addColumn<double>("latest");
+        QTest::addColumn<QString>("headline");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("bytes per second") << MetricUnit::bytesPerSecond << 500'000.0 << "500 kB/s";
+        QTest::newRow("stored size") << MetricUnit::bytes << 40e9 << "40 GB";
+        QTest::newRow("nothing sent") << MetricUnit::bytesPerSecond << 0.0 << "0 B/s";
+        QTest::newRow("latency of a second") << MetricUnit::milliseconds << 999.9 << "1 s";
+        QTest::newRow("negative zero") << MetricUnit::percent << -0.0 << "0%";
+        QTest::newRow("tiny error rate") << MetricUnit::percent << 0.035 << "0.035%";
+        QTest::newRow("not a number") << MetricUnit::count << std::nan("") << "—";
+        QTest::newRow("infinite") << MetricUnit::milliseconds << inf << "—";
+    }
+
+    void valueTexts()
+    {
+        QFETCH(MetricUnit, unit);
+        QFETCH(double, latest);
+        QFETCH(QString, headline);
+        PanelTemplate panel = requests;
+        panel.unit = unit;
+        CardLoadState load = loaded(hour1);
+        load.series.first().points.last().value = latest;
+        load.past = {load.series.constFirst()};
+        load.past.first().name = QStringLiteral("Requests · a week ago");
+        const auto shown = presenter(panel).present(load, hour1, std::nullopt);
+        QCOMPARE(shown.headline, headline);
+        QCOMPARE(shown.legendValues, (QStringList{headline, headline}));
+        QVERIFY2(shown.summary.startsWith(headline + QStringLiteral(". Requests: latest ") + headline + u" at "),
+            qPrintable(shown.summary));
+        const auto hovered = presenter(panel).present(load, hour1, noon);
+        QVERIFY2(hovered.readout.endsWith(u": " + headline + u"; Requests · a week ago " + headline),
+            qPrintable(hovered.readout));
+    }
+
+    // Times in the locale's clock and the chosen zone, named where a screen reader hears them, no
+    // more precise than the window's step.
+    void timesInLocaleAndZone_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QTimeZone>("zone");
+        QTest::addColumn<TimeWindow>("window");
+        QTest::addColumn<QDateTime>("hover");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("readout");
+        const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+        const QTimeZone berlin(QByteArrayLiteral("Europe/Berlin"));
+        QTest::newRow("hour, en_GB, Berlin") << gb << berlin << hour1 << at(2, 11, 45) << "12:45"
+                                             << "02/03/2026 12:45 CET: 7.5/s";
+        QTest::newRow("hour, en_GB, UTC") << gb << QTimeZone::utc() << hour1 << at(2, 11, 45) << "11:45"
+                                          << "02/03/2026 11:45 UTC: 7.5/s";
+        QTest::newRow("30 days, en_GB, Berlin: no seconds")
+            << gb << berlin << days30 << QDateTime(QDate(2026, 2, 20), QTime(7, 0), Qt::UTC) << "20/02/2026 08:00"
+            << "20/02/2026 08:00 CET: 3.5/s";
+        // Steps of a day: the date alone.
+        const TimeWindow days120{noon.addDays(-120), noon};
+        QTest::newRow("120 days, en_US: the date") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                                   << QTimeZone::utc() << days120 << noon.addDays(-1) << "3/1/26"
+                                                   << "3/1/26 UTC: 3.5/s";
+        // Over two days the axis and the caption give the weekday with the time.
+        const TimeWindow days2{noon.addDays(-2), noon};
+        QTest::newRow("2 days, en_GB") << gb << QTimeZone::utc() << days2 << at(1, 12, 0) << "Sun 12:00"
+                                       << "01/03/2026 12:00 UTC: 10.5/s";
+    }
+
+    void timesInLocaleAndZone()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QTimeZone, zone);
+        QFETCH(TimeWindow, window);
+        QFETCH(QDateTime, hover);
+        QFETCH(QString, caption);
+        QFETCH(QString, readout);
+        const CardPresenter cards(requests, locale, zone);
+        const auto shown = cards.present(loaded(window), window, hover);
+        QCOMPARE(shown.caption, caption);
+        QCOMPARE(shown.readout, readout);
+        QVERIFY(!cards.present(loaded(window), window, std::nullopt).summary.contains(u":00:00"));
     }
 
     void stepCaptions_data()

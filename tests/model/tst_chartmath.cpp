@@ -52,6 +52,33 @@ private Q_SLOTS:
         QCOMPARE(ChartMath::yMax({line(QStringLiteral("a"), values)}), top);
     }
 
+    // The values whose texts run longest: the largest, the smallest above zero, the lowest below;
+    // what is not a finite number is none of them.
+    void extremes_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<double>>("expected"); // highest, smallest positive, lowest; NaN: none
+        const double none = std::nan("");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("no points") << QList<double>{} << QList<double>{none, none, none};
+        QTest::newRow("rates") << QList<double>{0.13, 0.0008, 0, 0.07} << QList<double>{0.13, 0.0008, none};
+        QTest::newRow("below zero") << QList<double>{-0.25, -3, 0} << QList<double>{0, none, -3};
+        QTest::newRow("not finite") << QList<double>{inf, std::nan(""), -inf, 2} << QList<double>{2, 2, none};
+    }
+
+    void extremes()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(QList<double>, expected);
+        const auto found = ChartMath::extremes({line(QStringLiteral("a"), values)});
+        const auto check = [](const std::optional<double> &value, double wanted) {
+            return std::isnan(wanted) ? !value.has_value() : value == wanted;
+        };
+        QVERIFY(check(found.highest, expected[0]));
+        QVERIFY(check(found.smallestPositive, expected[1]));
+        QVERIFY(check(found.lowest, expected[2]));
+    }
+
     void xFormat()
     {
         const QLocale locale(QLocale::English, QLocale::UnitedStates);

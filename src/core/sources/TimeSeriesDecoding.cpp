@@ -64,6 +64,31 @@ std::optional<double> parseDecimal(const QString &text)
     return number;
 }
 
+// A 64-bit integer as Google writes it: text, or a plain number. A value outside the signed 64-bit
+// range is no such integer, whatever a decimal reader would round it to ("1e400" is not infinity).
+std::optional<double> int64Number(const QJsonValue &value)
+{
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (value.isString()) {
+        const QString text = value.toString();
+        // Plain integers are checked on their digits: 2^63 - 1 and 2^63 are one double apart.
+        static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+        if (integer.match(text).hasMatch()) {
+            bool ok = false;
+            const qlonglong whole = text.toLongLong(&ok);
+            return ok ? std::optional(double(whole)) : std::nullopt;
+        }
+        const auto number = parseDecimal(text);
+        if (!number || (!(std::fabs(*number) < limit) && *number != -limit))
+            return std::nullopt;
+        return number;
+    }
+    const double number = value.toDouble();
+    if (!(std::fabs(number) < limit) && number != -limit)
+        return std::nullopt;
+    return number;
+}
+
 } // namespace
 
 QList<Series> parse(const QList<QJsonObject> &pages, const QString &name, const MetricQuery &query)
@@ -124,10 +149,8 @@ std::optional<double> numericValue(const QJsonObject &value)
         return doubleValue.toDouble();
     // Google writes 64-bit integers as text so that JSON readers keep every digit.
     const auto int64Value = value.value(QStringLiteral("int64Value"));
-    if (int64Value.isString())
-        return parseDecimal(int64Value.toString());
-    if (int64Value.isDouble())
-        return int64Value.toDouble();
+    if (int64Value.isString() || int64Value.isDouble())
+        return int64Number(int64Value);
     const auto boolValue = value.value(QStringLiteral("boolValue"));
     if (boolValue.isBool())
         return boolValue.toBool() ? 1.0 : 0.0;

@@ -22,8 +22,8 @@ QList<DataPoint> points(const QJsonObject &timeSeries, double scale);
 // The label at "section.labels.label" (the middle piece is not consulted) of a time series.
 std::optional<QString> labelValue(QStringView path, const QJsonObject &timeSeries);
 
-// The number in a point's value object: double, int64 (text or number), bool, or a distribution's
-// mean when it counted anything.
+// The number in a point's value object: double, int64 (text or number, within the signed 64-bit
+// range), bool, or a distribution's mean when it counted anything.
 std::optional<double> numericValue(const QJsonObject &value);
 
 // Zero points on the window's whole steps, up to three minutes before the earlier of now and the

@@ -1,10 +1,10 @@
 #include "values/MetricUnit.h"
 
-#include <QLocale>
+#include "values/UnitScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace nbr {
 
@@ -23,75 +23,138 @@ QString printf(const char *pattern, double value)
     std::snprintf(large.data(), size_t(large.size()), pattern, value);
     return QString::fromLatin1(large.constData(), length);
 }
-} // namespace
 
-namespace UnitFormat {
-
-QString number(double x)
+QString withoutTrailingZeros(QString text)
 {
-    const double a = std::fabs(x);
-    if (a >= 1'000'000)
-        return printf("%.1fM", x / 1'000'000);
-    if (a >= 10'000)
-        return printf("%.0fk", x / 1000);
-    if (a >= 1000)
-        return printf("%.1fk", x / 1000);
-    // std::round rounds halves away from zero, so this is "x is a whole number".
-    if (a >= 100 || x == std::round(x))
-        return printf("%.0f", x);
-    if (a >= 1)
-        return printf("%.1f", x);
-    if (a == 0 || a >= 0.005)
-        return printf("%.2f", x);
-    // Two decimals would print a small non-zero rate as "0.00": two significant digits instead,
-    // without trailing zeros (0.004 gives "0.004", 0.0043 gives "0.0043").
-    const int decimals = 1 - int(std::floor(std::log10(a)));
-    if (decimals > 15)
-        return printf("%.1e", x);
-    const QByteArray pattern = QByteArray("%.") + QByteArray::number(decimals) + QByteArray("f");
-    QString text = printf(pattern.constData(), x);
+    if (!text.contains(u'.'))
+        return text;
     while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
         text.chop(1);
     return text;
 }
 
+bool isByteCount(MetricUnit unit)
+{
+    return unit == MetricUnit::bytes || unit == MetricUnit::bytesPerSecond;
+}
+
+// Digits after the point for a magnitude `m` written in scale `scale` of the unit. Counts, rates,
+// percentages, seconds and milliseconds keep the digits they always had (two significant digits
+// for small numbers, whole numbers from 10 or 100); a latency in seconds or longer and a byte
+// count get three significant digits.
+int decimalsFor(MetricUnit unit, qsizetype scale, double m, bool whole)
+{
+    const auto threeDigits = [m] { return m < 10 ? 2 : m < 100 ? 1 : 0; };
+    switch (unit) {
+    case MetricUnit::count:
+    case MetricUnit::perSecond:
+        if (scale > 0)
+            return m < 10 ? 1 : 0;
+        return m >= 100 || whole ? 0 : m >= 1 ? 1 : 2;
+    case MetricUnit::percent:
+        return m < 10 ? 1 : 0;
+    case MetricUnit::milliseconds:
+        return scale > 0 ? threeDigits() : m < 10 ? 1 : 0;
+    case MetricUnit::seconds:
+        return scale > 0 ? 0 : m < 10 ? 1 : 0;
+    case MetricUnit::bytes:
+    case MetricUnit::bytesPerSecond:
+        return scale > 0 ? threeDigits() : 0;
+    }
+    return 0;
+}
+
+// How many digits a number's text has before its point (none for scientific notation's mantissa
+// matters: it always has one).
+qsizetype integerDigits(const QString &text)
+{
+    qsizetype digits = 0;
+    for (const QChar c : text) {
+        if (c == u'.' || c == u'e')
+            break;
+        if (c.isDigit())
+            ++digits;
+    }
+    return digits;
+}
+
+// Two significant digits for a small value that its usual digits would round to "0":
+// 0.0043 reads "0.0043", not "0.00".
+QString twoSignificant(double value)
+{
+    const int decimals = 1 - int(std::floor(std::log10(std::fabs(value))));
+    if (decimals > 15)
+        return UnitFormat::scientific(value, 2);
+    return UnitFormat::fixed(value, decimals);
+}
+} // namespace
+
+namespace UnitFormat {
+
+QString fixed(double value, int decimals)
+{
+    const QByteArray pattern = QByteArray("%.") + QByteArray::number(std::clamp(decimals, 0, 340)) + 'f';
+    QString text = withoutTrailingZeros(printf(pattern.constData(), value));
+    if (text == u"-0")
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString scientific(double value, int digits)
+{
+    const QByteArray pattern = QByteArray("%.") + QByteArray::number(std::clamp(digits - 1, 0, 16)) + 'e';
+    const QString text = printf(pattern.constData(), value);
+    const qsizetype e = text.indexOf(u'e');
+    if (e < 0)
+        return text;
+    QString exponent = text.mid(e + 1);
+    const bool negative = exponent.startsWith(u'-');
+    exponent.remove(0, 1); // the sign, always written
+    while (exponent.size() > 1 && exponent.startsWith(u'0'))
+        exponent.remove(0, 1);
+    return withoutTrailingZeros(text.left(e)) + u'e' + (negative ? QStringLiteral("-") : QString()) + exponent;
+}
+
+QString number(double x)
+{
+    return format(MetricUnit::count, x);
+}
+
 QString bytes(double x)
 {
-    const double rounded = std::round(x);
-    // 2^63 is the first double outside the signed 64-bit range.
-    constexpr double limit = 9223372036854775808.0;
-    if (!std::isfinite(rounded) || rounded >= limit || rounded < -limit)
-        return QStringLiteral("—");
-    // The C locale keeps the digits the same as every other unit's (a point, no grouping).
-    return QLocale::c().formattedDataSize(qint64(rounded), 2, QLocale::DataSizeSIFormat);
+    return format(MetricUnit::bytes, x);
 }
 
 } // namespace UnitFormat
 
 QString format(MetricUnit unit, double value)
 {
-    const double a = std::fabs(value);
-    switch (unit) {
-    case MetricUnit::count:
-        return UnitFormat::number(value);
-    case MetricUnit::perSecond:
-        return UnitFormat::number(value) + QStringLiteral("/s");
-    case MetricUnit::percent:
-        return value < 10 ? printf("%.1f%%", value) : printf("%.0f%%", value);
-    case MetricUnit::milliseconds:
-        if (a >= 1000)
-            return printf("%.2f s", value / 1000);
-        return a < 10 ? printf("%.1f ms", value) : printf("%.0f ms", value);
-    case MetricUnit::seconds:
-        if (a >= 120)
-            return printf("%.0f min", value / 60);
-        return a < 10 ? printf("%.1f s", value) : printf("%.0f s", value);
-    case MetricUnit::bytes:
-        return UnitFormat::bytes(value);
-    case MetricUnit::bytesPerSecond:
-        return UnitFormat::bytes(value) + QStringLiteral("/s");
+    if (!std::isfinite(value))
+        return QString::fromUtf16(UnitFormat::notANumber);
+    if (isByteCount(unit)) {
+        // Whole bytes; 2^63 is the first double outside the signed 64-bit range.
+        value = std::round(value);
+        constexpr double limit = 9223372036854775808.0;
+        if (value >= limit || value < -limit)
+            return QString::fromUtf16(UnitFormat::notANumber);
     }
-    return UnitFormat::number(value);
+    if (value == 0)
+        return UnitScales::zeroText(unit);
+    const auto &scales = UnitScales::ladder(unit);
+    // std::round rounds halves away from zero, so this is "value is a whole number".
+    const bool whole = value == std::round(value);
+    for (qsizetype i = UnitScales::indexFor(unit, value); i < scales.size(); ++i) {
+        const double m = value / scales[i].factor;
+        QString text = UnitFormat::fixed(m, decimalsFor(unit, i, std::fabs(m), whole));
+        if (text == u"0")
+            text = twoSignificant(m);
+        // Rounded up to a fourth digit: the next scale writes it ("1k", not "1000").
+        if (integerDigits(text) < 4)
+            return text + scales[i].suffix;
+    }
+    return UnitFormat::scientific(value) + scales.constFirst().suffix;
 }
 
 } // namespace nbr

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QMap>
 
+#include <cmath>
+
 namespace nbr::SeriesExport {
 
 namespace {
@@ -60,6 +62,8 @@ QString csv(const QList<Series> &series, MetricUnit unit)
     QMap<QDateTime, QList<std::optional<double>>> rows;
     for (qsizetype column = 0; column < series.size(); ++column) {
         for (const auto &point : series[column].points) {
+            if (!std::isfinite(point.value))
+                continue;
             auto &row = rows[point.date.toUTC()];
             row.resize(series.size());
             row[column] = point.value;
@@ -80,9 +84,12 @@ QJsonObject json(const PanelTemplate &panel, const QList<Series> &series, const 
     QJsonArray seriesArray;
     for (const auto &one : series) {
         QJsonArray points;
-        for (const auto &point : one.points)
+        for (const auto &point : one.points) {
+            if (!std::isfinite(point.value))
+                continue;
             points.append(
                 QJsonObject{{QStringLiteral("time"), isoTime(point.date)}, {QStringLiteral("value"), point.value}});
+        }
         seriesArray.append(QJsonObject{{QStringLiteral("name"), one.name}, {QStringLiteral("points"), points}});
     }
     return {{QStringLiteral("panel"), panel.id}, {QStringLiteral("title"), panel.title},

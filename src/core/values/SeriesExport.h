@@ -15,6 +15,10 @@ namespace SeriesExport {
 
 // The unit as a header says it: "per second", "ms", "%", "bytes", …
 QString unitText(MetricUnit unit);
+// Both forms carry the same points: a value that is not a finite number is no point in either
+// (JSON has no way to write it as a number, and "inf" in one file beside null in the other would
+// make the two disagree).
+//
 // CSV (RFC 4180): a header "time (UTC)" and one column per series named with its unit, then one
 // row per instant any series has, in time order: ISO 8601 UTC times, raw values, an empty cell
 // where a series has no point.

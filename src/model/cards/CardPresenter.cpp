@@ -1,7 +1,8 @@
 #include "cards/CardPresenter.h"
 
 #include "cards/CardTexts.h"
-#include "chart/ChartMath.h"
+#include "chart/TimeAxis.h"
+#include "time/TimeTexts.h"
 
 namespace nbr {
 
@@ -75,21 +76,29 @@ CardPresentation CardPresenter::present(
         }
     }
     if (hover)
-        shown.readout = CardTexts::spokenInstant(*hover, m_locale, m_zone) + QStringLiteral(": ")
+        shown.readout = CardTexts::spokenInstant(*hover, m_locale, m_zone, window.alignmentSeconds())
+            + QStringLiteral(": ")
             + (shown.value ? format(unit, *shown.value) : QStringLiteral("no value at this time"))
             + (pastValues.isEmpty() ? QString() : QStringLiteral("; ") + pastValues.join(QStringLiteral("; ")));
-    shown.summary = summary(load, shown.state);
+    const int step = window.alignmentSeconds();
+    if (!m_summary || m_summary->state != shown.state || m_summary->step != step || m_summary->error != load.error
+        || m_summary->series != load.series)
+        m_summary = SummaryMemo{load.series, load.error, shown.state, step, summary(load, window, shown.state)};
+    shown.summary = m_summary->text;
     return shown;
 }
 
 QString CardPresenter::caption(
     const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const
 {
-    // The hovered time as the window's axis writes it; over days, with the date and hour it needs.
-    if (hover && ChartMath::showsDays(window))
-        return CardTexts::spokenInstant(*hover, m_locale, m_zone);
-    if (hover)
-        return m_locale.toString(hover->toTimeZone(m_zone), ChartMath::xFormat(window, m_locale));
+    // The hovered time as the window's axis writes it; over more days, with the date and hour it
+    // needs. The axis right below names the zone.
+    if (hover) {
+        const auto style = TimeAxis::style(window, m_zone);
+        if (style == TimeAxis::Style::timeOfDay || style == TimeAxis::Style::weekdayTime)
+            return m_locale.toString(hover->toTimeZone(m_zone), TimeAxis::format(style, m_locale));
+        return TimeTexts::instant(*hover, m_locale, m_zone, window.alignmentSeconds());
+    }
     if (!load.hasPoints())
         return {};
     QString text = CardTexts::stepCaption(window.alignmentSeconds());
@@ -98,7 +107,7 @@ QString CardPresenter::caption(
     return text;
 }
 
-QString CardPresenter::summary(const CardLoadState &load, State state) const
+QString CardPresenter::summary(const CardLoadState &load, const TimeWindow &window, State state) const
 {
     switch (state) {
     case State::error:
@@ -114,7 +123,7 @@ QString CardPresenter::summary(const CardLoadState &load, State state) const
     if (const auto latest = load.series.constFirst().latest())
         parts.append(format(m_panel.unit, latest->value));
     for (const auto &series : load.series)
-        parts.append(CardTexts::seriesSummary(series, m_panel.unit, m_locale, m_zone));
+        parts.append(CardTexts::seriesSummary(series, m_panel.unit, m_locale, m_zone, window.alignmentSeconds()));
     return parts.join(QStringLiteral(". "));
 }
 

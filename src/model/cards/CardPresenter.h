@@ -24,11 +24,22 @@ public:
 
 private:
     QString caption(const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const;
-    QString summary(const CardLoadState &load, CardPresentation::State state) const;
+    QString summary(const CardLoadState &load, const TimeWindow &window, CardPresentation::State state) const;
 
     PanelTemplate m_panel;
     QLocale m_locale;
     QTimeZone m_zone;
+    // The summary speaks of the data, not of the pointer: kept from one move of the pointer to the
+    // next, worked out again when the series, the state or the window's step change. The series
+    // are compared as values (the same shared list compares at once).
+    struct SummaryMemo {
+        QList<Series> series;
+        std::optional<QString> error;
+        CardPresentation::State state;
+        int step = 0;
+        QString text;
+    };
+    mutable std::optional<SummaryMemo> m_summary;
 };
 
 } // namespace nbr

@@ -1,17 +1,19 @@
 #include "cards/CardTexts.h"
 
 #include "chart/ChartMath.h"
+#include "time/TimeTexts.h"
 
 #include <cmath>
 
 namespace nbr::CardTexts {
 
-QString spokenInstant(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone)
+QString spokenInstant(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone, int stepSeconds)
 {
-    return locale.toString(instant.toTimeZone(zone), QLocale::ShortFormat);
+    return TimeTexts::instantInZone(instant, locale, zone, stepSeconds);
 }
 
-QString seriesSummary(const Series &series, MetricUnit unit, const QLocale &locale, const QTimeZone &zone)
+QString seriesSummary(
+    const Series &series, MetricUnit unit, const QLocale &locale, const QTimeZone &zone, int stepSeconds)
 {
     const DataPoint *lowest = nullptr;
     const DataPoint *highest = nullptr;
@@ -27,7 +29,8 @@ QString seriesSummary(const Series &series, MetricUnit unit, const QLocale &loca
     if (!latest || !lowest)
         return series.name + QStringLiteral(": no data");
     const auto at = [&](const DataPoint &point) -> QString {
-        return format(unit, point.value) + QStringLiteral(" at ") + spokenInstant(point.date, locale, zone);
+        return format(unit, point.value) + QStringLiteral(" at ")
+            + spokenInstant(point.date, locale, zone, stepSeconds);
     };
     return series.name + QStringLiteral(": latest ") + at(*latest) + QStringLiteral(", lowest ") + at(*lowest)
         + QStringLiteral(", highest ") + at(*highest);

@@ -30,6 +30,25 @@ double yMax(const QList<Series> &series)
     return std::min(top, 1e300);
 }
 
+ValueExtremes extremes(const QList<Series> &series)
+{
+    ValueExtremes found;
+    for (const auto &one : series) {
+        for (const auto &point : one.points) {
+            const double v = point.value;
+            if (!std::isfinite(v))
+                continue;
+            if (!found.highest || v > *found.highest)
+                found.highest = v;
+            if (v > 0 && (!found.smallestPositive || v < *found.smallestPositive))
+                found.smallestPositive = v;
+            if (v < 0 && (!found.lowest || v < *found.lowest))
+                found.lowest = v;
+        }
+    }
+    return found;
+}
+
 bool showsDays(const TimeWindow &window)
 {
     return window.duration() > 172800;
@@ -106,15 +125,17 @@ QList<long double> stepsFrom(double top, int count)
 }
 } // namespace
 
-QList<double> valueMarks(double top, int count)
+QList<double> valueMarks(double top, int count, bool whole)
 {
     if (!(top > 0) || !std::isfinite(top) || count < 1)
         return {};
-    const auto steps = stepsFrom(top, count);
-    const QList<double> marks = steps.isEmpty() ? QList<double>{} : marksAt(steps.constFirst(), top);
-    if (marks.size() < 2)
-        return {0, top};
-    return marks;
+    for (const long double step : stepsFrom(top, count)) {
+        if (whole && (step < 1 || step != std::floor(step)))
+            continue;
+        const QList<double> marks = marksAt(step, top);
+        return marks.size() < 2 ? QList<double>{0, top} : marks;
+    }
+    return {0, top};
 }
 
 namespace {
@@ -177,19 +198,6 @@ QList<QDateTime> timeMarks(const TimeWindow &window, const QTimeZone &zone, int 
     if (!(length > 0) || count < 1)
         return {};
     return timeMarksEvery(window, zone, closestStep<qint64>(timeSteps, length, count));
-}
-
-QList<QDateTime> timeMarksAtMost(const TimeWindow &window, const QTimeZone &zone, int maxCount)
-{
-    const double length = window.duration();
-    if (!(length > 0) || maxCount < 1)
-        return {};
-    // The finest round step that cannot give more marks than fit.
-    for (const qint64 step : timeSteps) {
-        if (std::floor(length / double(step)) + 1 <= maxCount)
-            return timeMarksEvery(window, zone, step);
-    }
-    return timeMarksEvery(window, zone, timeSteps.back());
 }
 
 QList<QDateTime> timeMarksEvery(const TimeWindow &window, const QTimeZone &zone, qint64 step)

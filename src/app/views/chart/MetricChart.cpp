@@ -1,14 +1,14 @@
 #include "views/chart/MetricChart.h"
 
 #include "chart/ChartMath.h"
+#include "chart/TimeAxis.h"
+#include "time/TimeTexts.h"
 #include "views/accessibility/Announcements.h"
 #include "views/style/Theme.h"
 
 #include <QAccessible>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -53,9 +53,7 @@ void MetricChart::updateValueMarks()
             whole = !std::isfinite(point.value) || point.value == std::floor(point.value);
         }
     }
-    const MetricUnit unit = m_unit;
-    m_valueMarks = ChartMath::labelledValueMarks(
-        m_yMax, [unit](double value) { return format(unit, value); }, whole);
+    m_valueMarks = ValueAxis::marks(m_unit, m_yMax, whole);
     m_valueLabelWidth.reset(); // it follows the marks' texts
 }
 
@@ -87,6 +85,7 @@ void MetricChart::setData(QList<Series> series, MetricUnit unit, TimeWindow wind
         m_givenPast = std::move(past);
         m_series = m_givenPast.isEmpty() ? m_given : m_given + m_givenPast;
         m_yMax = ChartMath::yMax(m_series);
+        m_extremes = ChartMath::extremes(m_series);
     }
     if (!sameSeries || unitChanged)
         updateValueMarks();
@@ -117,10 +116,7 @@ QList<QPointF> MetricChart::legendPositions() const
     if (!showsLegend())
         return positions;
     const QFontMetricsF metrics(Theme::caption(this));
-    // Room for a value beside each name, as wide as the axis' largest: the entries keep their
-    // places whatever value the pointer shows.
-    const double valueRoom = 5
-        + std::max(metrics.horizontalAdvance(format(m_unit, m_yMax)), metrics.horizontalAdvance(QStringLiteral("—")));
+    const double valueRoom = legendValueRoom();
     double x = 0;
     int row = 0;
     for (const auto &series : m_series) {
@@ -135,6 +131,33 @@ QList<QPointF> MetricChart::legendPositions() const
     }
     m_legendPositions = positions;
     return positions;
+}
+
+double MetricChart::legendValueRoom() const
+{
+    // As wide as the longest value any point can show (the top, the smallest with its many
+    // decimals, the lowest with its minus): the entries keep their places whatever value the
+    // pointer shows.
+    const QFontMetricsF metrics(Theme::caption(this));
+    double widest
+        = std::max(metrics.horizontalAdvance(format(m_unit, m_yMax)), metrics.horizontalAdvance(QStringLiteral("—")));
+    for (const auto &value : {m_extremes.highest, m_extremes.smallestPositive, m_extremes.lowest}) {
+        if (value)
+            widest = std::max(widest, metrics.horizontalAdvance(format(m_unit, *value)));
+    }
+    return 5 + widest;
+}
+
+QList<QRectF> MetricChart::legendEntries() const
+{
+    QList<QRectF> entries;
+    const auto positions = legendPositions();
+    const QFontMetricsF metrics(Theme::caption(this));
+    const double valueRoom = legendValueRoom();
+    for (qsizetype s = 0; s < positions.size(); ++s)
+        entries.append(QRectF(
+            positions[s], QSizeF(11 + metrics.horizontalAdvance(m_series.at(s).name) + valueRoom, metrics.height())));
+    return entries;
 }
 
 QRectF MetricChart::legendArea() const
@@ -167,54 +190,55 @@ double MetricChart::valueLabelWidth() const
     if (!m_valueLabelWidth) {
         const QFontMetricsF metrics(Theme::caption(this));
         double width = 0;
-        for (double mark : m_valueMarks)
-            width = std::max(width, metrics.horizontalAdvance(format(m_unit, mark)));
+        for (const auto &mark : m_valueMarks)
+            width = std::max(width, metrics.horizontalAdvance(mark.text));
         m_valueLabelWidth = width;
     }
     return *m_valueLabelWidth;
 }
 
+MetricChart::ZoneCaption MetricChart::zoneCaption() const
+{
+    return timeAxis().zone;
+}
+
 QList<MetricChart::TimeLabel> MetricChart::timeLabels() const
 {
-    QList<TimeLabel> labels;
+    return timeAxis().labels;
+}
+
+const MetricChart::TimeAxisLayout &MetricChart::timeAxis() const
+{
     const ChartGeometry geometry = this->geometry();
     const QRectF plot = geometry.plot();
-    if (plot.isEmpty())
-        return labels;
-    const QFontMetricsF metrics(Theme::caption(this));
-    const QLocale locale;
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QString dayFormat = ChartMath::xFormat(m_window, locale);
-    // Where the range crosses a month, the first label of each month names it.
-    const bool crossesMonth = ChartMath::showsDays(m_window)
-        && m_window.start.toTimeZone(zone).date().month() != m_window.end.toTimeZone(zone).date().month();
-    const QString monthFormat = QStringLiteral("MMM d");
-    // As many marks as the widest label allows, with room between them.
-    const QDateTime sample = m_window.end.toTimeZone(zone);
-    const double widest = std::max(metrics.horizontalAdvance(locale.toString(sample, dayFormat)),
-        crossesMonth ? metrics.horizontalAdvance(locale.toString(sample, monthFormat)) : 0.0);
-    const double span = plot.width() - ChartGeometry::leadingInset - ChartGeometry::trailingInset;
-    const int fit = std::max(2, int(span / (widest + 16)));
-    int previousMonth = 0;
-    // The value labels end 6 points left of the plot; the origin's sits just above the time labels.
-    double previousRight = plot.left() - 6;
-    for (const auto &mark : ChartMath::timeMarksAtMost(m_window, zone, std::min(fit, 5))) {
-        const QDate date = mark.toTimeZone(zone).date();
-        const bool namesMonth = crossesMonth && date.month() != previousMonth;
-        previousMonth = date.month();
-        TimeLabel label{mark, locale.toString(mark.toTimeZone(zone), namesMonth ? monthFormat : dayFormat), {}};
-        const double width = metrics.horizontalAdvance(label.text);
-        const double x = geometry.xOf(mark);
-        const QRectF area(x - width / 2, plot.bottom() + 2, width, metrics.height());
-        // A label that would run into the value labels, its neighbour or off the chart is left out;
-        // its grid line stays.
-        if (area.left() >= previousRight + 4 && area.right() <= double(this->width())) {
-            label.area = area;
-            previousRight = area.right();
+    if (m_timeAxis && m_timeAxis->plot == plot && m_timeAxis->window == m_window)
+        return *m_timeAxis;
+    TimeAxisLayout layout{plot, m_window, {}, {}};
+    if (!plot.isEmpty()) {
+        const QFontMetricsF metrics(Theme::caption(this));
+        // The zone is named at the end of the row of time labels.
+        layout.zone.text = TimeTexts::zoneName(m_zone, m_window.end);
+        const double zoneWidth = metrics.horizontalAdvance(layout.zone.text);
+        layout.zone.area = QRectF(double(width()) - zoneWidth, plot.bottom() + 2, zoneWidth, metrics.height());
+        // Clear of the value labels, which end 6 points left of the plot, and of the zone's name.
+        const double left = plot.left() - 2;
+        const double right = layout.zone.area.left() - TimeAxis::gap;
+        const auto measure = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
+        for (const auto &label : TimeAxis::labels(geometry, m_display.locale, m_zone, measure, left, right)) {
+            const QRectF area(label.x - label.width / 2, plot.bottom() + 2, label.width, metrics.height());
+            layout.labels.append({label.instant, label.text, label.shown ? area : QRectF()});
         }
-        labels.append(label);
     }
-    return labels;
+    m_timeAxis = std::move(layout);
+    return *m_timeAxis;
+}
+
+void MetricChart::setTimeDisplay(TimeDisplay display)
+{
+    m_display = std::move(display);
+    m_zone = m_display.zone();
+    m_timeAxis.reset();
+    update();
 }
 
 void MetricChart::changeEvent(QEvent *event)
@@ -222,6 +246,7 @@ void MetricChart::changeEvent(QEvent *event)
     // Label widths and colours follow the font and palette.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_valueLabelWidth.reset();
+        m_timeAxis.reset();
         m_lines.reset();
         m_legendPositions.reset();
     }
@@ -313,20 +338,19 @@ void MetricChart::paintEvent(QPaintEvent *)
 
     // Value axis: grid lines and labels on the left.
     grid = Theme::over(Theme::neutralGrey(), 0.20, background);
-    for (double mark : m_valueMarks) {
-        const double y = geometry.yOf(mark);
+    for (const auto &mark : m_valueMarks) {
+        const double y = geometry.yOf(mark.value);
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        if (std::isnan(mark))
-            continue;
         painter.setPen(Theme::secondaryText(this));
         const QRectF label(0, y - metrics.height() / 2, plot.left() - 6, metrics.height());
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, format(m_unit, mark));
+        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, mark.text);
     }
 
     // Time axis: grid lines and labels below.
     grid = Theme::over(Theme::neutralGrey(), 0.12, background);
-    for (const auto &label : timeLabels()) {
+    const TimeAxisLayout &timeAxis = this->timeAxis();
+    for (const auto &label : timeAxis.labels) {
         const double x = geometry.xOf(label.instant);
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
@@ -335,6 +359,8 @@ void MetricChart::paintEvent(QPaintEvent *)
         painter.setPen(Theme::secondaryText(this));
         painter.drawText(label.area, Qt::AlignCenter, label.text);
     }
+    painter.setPen(Theme::secondaryText(this));
+    painter.drawText(timeAxis.zone.area, Qt::AlignRight | Qt::AlignVCenter, timeAxis.zone.text);
 
     // Lines, then point symbols for series with only a few points.
     painter.save();

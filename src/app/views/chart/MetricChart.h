@@ -1,6 +1,9 @@
 #pragma once
 
 #include "chart/ChartGeometry.h"
+#include "chart/ChartMath.h"
+#include "chart/ValueAxis.h"
+#include "time/TimeDisplay.h"
 #include "values/MetricUnit.h"
 #include "values/Series.h"
 #include "values/TimeWindow.h"
@@ -27,6 +30,9 @@ public:
     // does on every hover) costs nothing.
     void setData(QList<Series> series, MetricUnit unit, TimeWindow window, QList<Series> past = {});
     void setHoverDate(std::optional<QDateTime> date);
+    // The locale and zone the time axis is written in (the system's locale, local time by default).
+    void setTimeDisplay(TimeDisplay display);
+    const TimeDisplay &timeDisplay() const { return m_display; }
 
     // What is drawn: the series, then the past ones.
     const QList<Series> &series() const { return m_series; }
@@ -34,6 +40,8 @@ public:
     std::optional<QDateTime> hoverDate() const { return m_hoverDate; }
     // Worked out once per change of the series, not per point or per paint.
     double yMax() const { return m_yMax; }
+    // The value axis as drawn: each mark's value and label.
+    const QList<ValueAxis::Mark> &valueMarks() const { return m_valueMarks; }
     bool showsLegend() const { return m_series.size() >= 2; }
     bool isPast(qsizetype seriesIndex) const { return m_pastFrom >= 0 && seriesIndex >= m_pastFrom; }
     // The colour a drawn series gets: its own, or for a past one its counterpart's, muted.
@@ -57,6 +65,12 @@ public:
         QRectF area;
     };
     QList<TimeLabel> timeLabels() const;
+    // The zone the time axis speaks, named at the end of its row ("UTC", "CET").
+    struct ZoneCaption {
+        QString text;
+        QRectF area;
+    };
+    ZoneCaption zoneCaption() const;
 
     // What assistive technologies read: the card's summary of the data, and the read-out at the
     // instant under the pointer or the keyboard's cursor. A changed read-out is announced while
@@ -64,6 +78,9 @@ public:
     QString summary() const { return m_summary; }
     void setSummary(const QString &summary) { m_summary = summary; }
     QString readout() const { return m_readout; }
+    // Where each legend entry goes and the room it keeps for its name and value: its value never
+    // runs into the next entry, whichever point the pointer shows.
+    QList<QRectF> legendEntries() const;
     // The value shown beside each series' name in the legend (two or more series).
     void setLegendValues(const QStringList &values);
     const QStringList &legendValues() const { return m_legendValues; }
@@ -95,6 +112,7 @@ private:
     QRectF legendArea() const;
     // Where each legend entry starts; entries wrap onto further lines when the width runs out.
     QList<QPointF> legendPositions() const;
+    double legendValueRoom() const;
     double valueLabelWidth() const;
     void updateValueMarks();
 
@@ -120,8 +138,21 @@ private:
     TimeWindow m_window;
     std::optional<QDateTime> m_hoverDate;
     double m_yMax = 1.08;
-    QList<double> m_valueMarks;
+    ChartMath::ValueExtremes m_extremes;
+    QList<ValueAxis::Mark> m_valueMarks;
     mutable std::optional<double> m_valueLabelWidth;
+    TimeDisplay m_display;
+    QTimeZone m_zone = m_display.zone();
+    // The time axis as laid out for one plot and window: worked out once, not on every hover's
+    // repaint nor for new values over the same window.
+    struct TimeAxisLayout {
+        QRectF plot;
+        TimeWindow window;
+        QList<TimeLabel> labels;
+        ZoneCaption zone;
+    };
+    mutable std::optional<TimeAxisLayout> m_timeAxis;
+    const TimeAxisLayout &timeAxis() const;
     mutable std::optional<Lines> m_lines;
     mutable std::optional<QList<QPointF>> m_legendPositions;
     mutable int m_legendWidth = -1;

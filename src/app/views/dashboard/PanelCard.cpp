@@ -164,6 +164,13 @@ void PanelCard::setOnScreen(bool onScreen)
     m_load->setActive(onScreen);
 }
 
+void PanelCard::setTimeDisplay(const TimeDisplay &display)
+{
+    m_presenter = CardPresenter(m_panel, display.locale, display.zone());
+    m_chart->setTimeDisplay(display);
+    refresh();
+}
+
 void PanelCard::refresh()
 {
     // Without the model there is no window to show.

@@ -2,6 +2,7 @@
 
 #include "cards/CardPresenter.h"
 #include "templates/QueryModel.h"
+#include "time/TimeDisplay.h"
 #include "values/Resource.h"
 
 #include <QFrame>
@@ -30,6 +31,8 @@ public:
 
     // The card loads only once it is on screen; ResourceView tells it.
     void setOnScreen(bool onScreen);
+    // The locale and zone its times are written in.
+    void setTimeDisplay(const TimeDisplay &display);
 
     const PanelTemplate &panel() const { return m_panel; }
     PanelLoad *load() const { return m_load; }
@@ -53,7 +56,7 @@ private:
 
     QPointer<AppModel> m_model;
     const PanelTemplate m_panel;
-    const CardPresenter m_presenter;
+    CardPresenter m_presenter;
     PanelLoad *m_load;
     // Taken once per change of the load, so the chart recognises the same series on every redraw.
     CardLoadState m_loadState;

@@ -89,6 +89,12 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ResourceView::markCardsOnScreen);
 }
 
+void ResourceView::setTimeDisplay(const TimeDisplay &display)
+{
+    for (auto *card : std::as_const(m_cards))
+        card->setTimeDisplay(display);
+}
+
 void ResourceView::layoutCards()
 {
     const int width = m_grid->width();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "time/TimeDisplay.h"
 #include "values/Resource.h"
 
 #include <QScrollArea>
@@ -27,6 +28,8 @@ public:
     ResourceLoads *loads() const { return m_loads; }
     // "Cloud SQL database · PostgreSQL · my-project-123"
     static QString subtitle(const Resource &resource);
+    // The locale and zone every card's times are written in.
+    void setTimeDisplay(const TimeDisplay &display);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

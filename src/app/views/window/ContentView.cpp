@@ -88,6 +88,7 @@ void ContentView::updateDetail()
     case Detail::resource:
         if (!m_resourceView) {
             m_resourceView = new ResourceView(m_model, *resource, m_detailStack);
+            m_resourceView->setTimeDisplay(m_display);
             m_detailStack->addWidget(m_resourceView);
             Q_EMIT resourceViewShown(m_resourceView);
         }
@@ -96,6 +97,13 @@ void ContentView::updateDetail()
     }
     if (auto *top = window(); top && top != this)
         top->setWindowTitle(m_detail == Detail::resource ? resource->name : QStringLiteral("Nimbrel"));
+}
+
+void ContentView::setTimeDisplay(const TimeDisplay &display)
+{
+    m_display = display;
+    if (m_resourceView)
+        m_resourceView->setTimeDisplay(display);
 }
 
 void ContentView::showWorkspaceWarning()

@@ -28,6 +28,8 @@ public:
     ResourceView *resourceView() const { return m_resourceView; }
     SidebarView *sidebar() const { return m_sidebar; }
     QMessageBox *workspaceAlert() const { return m_alert; }
+    // The locale and zone of the times shown, for this resource view and every later one.
+    void setTimeDisplay(const TimeDisplay &display);
 
 Q_SIGNALS:
     // A new resource view is on screen (the window puts it in the keyboard's reading order).
@@ -48,6 +50,7 @@ private:
     QPointer<ResourceView> m_resourceView;
     QPointer<QMessageBox> m_alert;
     Detail m_detail = Detail::welcome;
+    TimeDisplay m_display;
 };
 
 } // namespace nbr

@@ -4,14 +4,16 @@
 #include "views/style/Icons.h"
 #include "views/style/Theme.h"
 
+#include "time/TimeTexts.h"
+
 #include <QActionGroup>
-#include <QLocale>
 #include <QMenu>
 
 namespace nbr {
 
 TimeControl::TimeControl(TimeRangeModel *time, QWidget *parent)
     : QToolButton(parent)
+    , m_time(time)
 {
     setObjectName(QStringLiteral("timeControl"));
     setIcon(Icons::symbol(QStringLiteral("clock"), Theme::primaryText(this)));
@@ -43,25 +45,27 @@ TimeControl::TimeControl(TimeRangeModel *time, QWidget *parent)
     showComparison();
     setMenu(menu);
     setFocusPolicy(Qt::StrongFocus);
-    const auto showRange = [this, time] {
-        const QString shown = time->range() ? rangeTitle(*time->range()) : title(time->preset());
-        setText(shown);
-        setAccessibleName(QStringLiteral("Time range: ") + shown);
-    };
-    connect(time, &TimeRangeModel::presetChanged, this, showRange);
-    connect(time, &TimeRangeModel::rangeChanged, this, showRange);
+    connect(time, &TimeRangeModel::presetChanged, this, &TimeControl::showRange);
+    connect(time, &TimeRangeModel::rangeChanged, this, &TimeControl::showRange);
     showRange();
 }
 
-QString TimeControl::rangeTitle(const TimeWindow &range)
+void TimeControl::showRange()
 {
-    const QLocale locale;
-    const QDateTime start = range.start.toLocalTime();
-    const QDateTime end = range.end.toLocalTime();
-    const QString day = QStringLiteral("MMM d, ");
-    const QString time = QStringLiteral("HH:mm");
-    return locale.toString(start, day + time) + QStringLiteral(" – ")
-        + locale.toString(end, start.date() == end.date() ? time : day + time);
+    const QString shown = m_time->range() ? rangeTitle(*m_time->range(), m_display) : title(m_time->preset());
+    setText(shown);
+    setAccessibleName(QStringLiteral("Time range: ") + shown);
+}
+
+void TimeControl::setTimeDisplay(TimeDisplay display)
+{
+    m_display = std::move(display);
+    showRange();
+}
+
+QString TimeControl::rangeTitle(const TimeWindow &range, const TimeDisplay &display)
+{
+    return TimeTexts::range(range, display.locale, display.zone());
 }
 
 } // namespace nbr
