@@ -1,6 +1,7 @@
 #include "state/AppModel.h"
 
 #include "BuildConfig.h"
+#include "state/OnCallModels.h"
 #include "state/SessionKeeper.h"
 #include "storage/SessionCache.h"
 #include "storage/WorkspaceStore.h"
@@ -56,6 +57,7 @@ AppModel::AppModel(Environment environment, QObject *parent)
                                        m_accounts, m_env.network, m_env.endpoints.monitoring, m_env.sourceFor},
         this);
     m_session = new SessionKeeper(m_env.sessionPath, m_env.writesWorkspace, m_projects, m_time, this);
+    m_onCall = new OnCallModels(m_projects, m_time, m_env.clock, m_env.settings, this);
 }
 
 AppModel::~AppModel()

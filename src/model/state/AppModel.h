@@ -18,6 +18,7 @@ class QNetworkAccessManager;
 
 namespace nbr {
 
+class OnCallModels;
 class SessionKeeper;
 
 // Builds the app's models and wires them: the time range, the projects and the accounts, the
@@ -74,6 +75,8 @@ public:
     TimeRangeModel *time() const { return m_time; }
     ProjectsModel *projects() const { return m_projects; }
     AccountsModel *accounts() const { return m_accounts; }
+    // Alerts, the overview and service health, kept in step with the projects and the time.
+    OnCallModels *onCall() const { return m_onCall; }
 
     // Starts the discovery of every saved project and the 30-second clock; only the first call counts.
     void start();
@@ -91,6 +94,7 @@ private:
     AccountsModel *m_accounts;
     ProjectsModel *m_projects;
     SessionKeeper *m_session;
+    OnCallModels *m_onCall;
     bool m_started = false;
 };
 
