@@ -90,7 +90,8 @@ class TestOverviewQueries : public QObject
 
     KindAnswer read(ResourceKind kind, const TimeWindow &window = hour)
     {
-        return awaitTask(KindReading::read(source(), project, kind, window, noon));
+        // Generous: a kind of 200 resources under the sanitizers on a busy machine takes a while.
+        return awaitTask(KindReading::read(source(), project, kind, window, noon), std::chrono::minutes(2));
     }
 
 private Q_SLOTS:
