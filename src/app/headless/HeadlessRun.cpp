@@ -31,14 +31,21 @@ struct Report {
     QStringList problems;
 };
 
+// How long the run waits for its answers: a little past the budget its requests are cut to, so
+// that each of them ends first and says why.
+std::chrono::milliseconds waitLimit(const CommandLine &line)
+{
+    return line.timeout + std::chrono::seconds(1);
+}
+
 // The one place that maps what --select names to what an export reads.
 Report exportTarget(AppModel &model, const CommandLine &line)
 {
-    const auto format = *line.exportFormat == CommandLine::Export::csv ? PanelExport::Format::csv
-                                                                        : PanelExport::Format::json;
+    const auto format
+        = *line.exportFormat == CommandLine::Export::csv ? PanelExport::Format::csv : PanelExport::Format::json;
     switch (line.target->kind) {
     case Target::Kind::resource: {
-        const auto result = PanelExport::run(model, line.target->id, line.panel, format, {line.timeout, line.zone});
+        const auto result = PanelExport::run(model, line.target->id, line.panel, format, {waitLimit(line), line.zone});
         return {result.exitCode, result.output, result.problems};
     }
     }
@@ -68,8 +75,8 @@ void useZone(const std::optional<QTimeZone> &zone, const QTimeZone &machineZone)
 
 // Credentials from a file, when the run asks for them (or the environment names some);
 // otherwise nothing, and the keychain serves as in the window.
-std::shared_ptr<FileCredentials> readCredentials(const CommandLine &line, QNetworkAccessManager *network,
-    const GoogleEndpoints &endpoints, int *failure)
+std::shared_ptr<FileCredentials> readCredentials(
+    const CommandLine &line, QNetworkAccessManager *network, const GoogleEndpoints &endpoints, int *failure)
 {
     QString path = line.credentials.value_or(QString());
     QString from = QStringLiteral("--credentials");
@@ -86,8 +93,8 @@ std::shared_ptr<FileCredentials> readCredentials(const CommandLine &line, QNetwo
             Console::error(QStringLiteral("warning: other users of this machine can read the credentials in ") + path
                 + QStringLiteral("; make it readable by its owner only (chmod 600)"));
         auto credentials = std::make_shared<FileCredentials>(std::move(file), network, endpoints);
-        Console::info(QStringLiteral("reading Google as ") + credentials->identity() + QStringLiteral(" (") + from
-            + u')');
+        Console::info(
+            QStringLiteral("reading Google as ") + credentials->identity() + QStringLiteral(" (") + from + u')');
         return credentials;
     } catch (const Error &error) {
         Console::error(error.description());
@@ -168,8 +175,8 @@ int run(int &argc, char **argv, const CommandLine &line, const QTimeZone &machin
 
     switch (line.mode) {
     case CommandLine::Mode::list: {
-        const auto result = ResourceList::run(model,
-            line.listJson ? ResourceList::Format::json : ResourceList::Format::text, line.timeout);
+        const auto result = ResourceList::run(
+            model, line.listJson ? ResourceList::Format::json : ResourceList::Format::text, waitLimit(line));
         if (model.projects()->workspace().projects.isEmpty())
             Console::info(QStringLiteral("no saved projects"));
         return finish({result.exitCode, result.output, result.problems}, line);
@@ -181,7 +188,7 @@ int run(int &argc, char **argv, const CommandLine &line, const QTimeZone &machin
         options.path = *line.snapshot;
         options.select = pictured(line);
         options.size = line.size;
-        options.limit = line.timeout;
+        options.limit = waitLimit(line);
         const auto result = Snapshot::run(model, options);
         for (const auto &problem : result.problems)
             Console::error(problem);

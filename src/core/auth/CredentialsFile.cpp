@@ -49,7 +49,8 @@ CredentialsFile CredentialsFile::read(const QString &path)
         throw CredentialsError(
             QStringLiteral("Could not read the credentials file ") + path + QStringLiteral(": ") + file.errorString());
     if (file.size() > maxFileBytes)
-        throw CredentialsError(QStringLiteral("The credentials file ") + path + QStringLiteral(" is too large to be one."));
+        throw CredentialsError(
+            QStringLiteral("The credentials file ") + path + QStringLiteral(" is too large to be one."));
     QByteArray bytes = file.read(maxFileBytes + 1);
     const auto permissions = file.permissions();
     auto credentials = parse(bytes, path);

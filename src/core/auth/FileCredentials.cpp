@@ -38,7 +38,8 @@ FileCredentials::~FileCredentials()
 QByteArray FileCredentials::assertion(const QDateTime &now) const
 {
     const qint64 issued = now.toSecsSinceEpoch();
-    QJsonObject header{{QStringLiteral("alg"), QStringLiteral("RS256")}, {QStringLiteral("typ"), QStringLiteral("JWT")}};
+    QJsonObject header{
+        {QStringLiteral("alg"), QStringLiteral("RS256")}, {QStringLiteral("typ"), QStringLiteral("JWT")}};
     if (!m_file.privateKeyID.isEmpty())
         header.insert(QStringLiteral("kid"), m_file.privateKeyID);
     // The audience is the endpoint the assertion is sent to; a token_uri in the file is not
@@ -52,8 +53,11 @@ QByteArray FileCredentials::assertion(const QDateTime &now) const
 QCoro::Task<QString> FileCredentials::accessToken()
 {
     const auto self = shared_from_this();
-    if (!m_token.isEmpty() && m_expires > m_clock.now())
-        co_return m_token;
+    if (!m_token.isEmpty() && m_expires > m_clock.now()) {
+        // A copy: QCoro's co_return moves from a non-const lvalue, which would empty the cache.
+        const QString cached = m_token;
+        co_return cached;
+    }
     if (const auto running = m_refreshing) {
         const QString shared = co_await running->outcome();
         co_return shared;
@@ -99,14 +103,17 @@ QCoro::Task<QString> FileCredentials::fetch()
             expiresIn.isDouble() ? expiresIn.toDouble() - expiryMarginSeconds : defaultLifetimeSeconds, 0.0, 86400.0);
         m_token = token.toString();
         m_expires = m_clock.now().addMSecs(qint64(lifetime * 1000));
-        co_return m_token;
+        const QString fresh = m_token;
+        co_return fresh;
     }
     if (answer.status == 200)
         throw AuthError::badResponse(QStringLiteral("tokens missing"));
     const auto description = answer.json.value(QStringLiteral("error_description"));
     const auto error = answer.json.value(QStringLiteral("error"));
     throw AuthError::credentialsRefused(m_file.path,
-        description.isString() ? description.toString() : error.isString() ? error.toString() : QStringLiteral("unknown"));
+        description.isString() ? description.toString()
+            : error.isString() ? error.toString()
+                               : QStringLiteral("unknown"));
 }
 
 } // namespace nbr

@@ -64,8 +64,8 @@ QByteArray signedJwt(const QJsonObject &header, const QJsonObject &claims, const
     const Context context(EVP_MD_CTX_new());
     size_t length = 0;
     if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
-        || EVP_DigestSign(context.get(), nullptr, &length,
-               reinterpret_cast<const unsigned char *>(input.constData()), size_t(input.size()))
+        || EVP_DigestSign(context.get(), nullptr, &length, reinterpret_cast<const unsigned char *>(input.constData()),
+               size_t(input.size()))
             != 1)
         throw CredentialsError(QStringLiteral("Could not sign with the private key: ") + lastError());
     QByteArray signature(qsizetype(length), '\0');

@@ -39,8 +39,8 @@ QCoro::Task<std::optional<QString>> whyClosed()
     if (collection.value().path() == u"/")
         co_return QStringLiteral("the keyring has no default collection (it was never set up or unlocked in this "
                                  "session)");
-    auto property = QDBusMessage::createMethodCall(service, collection.value().path(),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    auto property = QDBusMessage::createMethodCall(
+        service, collection.value().path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     property << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
     QDBusPendingReply<QDBusVariant> locked = bus.asyncCall(property);
     co_await locked;

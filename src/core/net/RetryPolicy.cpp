@@ -30,7 +30,8 @@ std::optional<std::chrono::seconds> RetryPolicy::retryAfter(const QByteArray &va
     if (number)
         return seconds >= 0 ? std::optional(std::chrono::seconds(seconds)) : std::nullopt;
     // An HTTP date: "Wed, 21 Oct 2015 07:28:00 GMT" (the English names, whatever the locale).
-    const QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    const QDateTime at
+        = QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     if (!at.isValid())
         return std::nullopt;
     QDateTime utc = at;
