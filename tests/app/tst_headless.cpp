@@ -167,8 +167,8 @@ class TestHeadless : public QObject
     }
 
     // A service-account key file in the home, made now, and the fake told its public half.
-    QString serviceAccountFile(const TestKeys &keys, const TestKeys &registered, QFileDevice::Permissions permissions
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+    QString serviceAccountFile(const TestKeys &keys, const TestKeys &registered,
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
     {
         const QJsonObject key{{"type", "service_account"}, {"project_id", "shop-prod"}, {"private_key_id", "k1"},
             {"private_key", QString::fromLatin1(keys.privatePem)}, {"client_email", serviceAccount},
@@ -215,8 +215,7 @@ private Q_SLOTS:
         QTest::newRow("missing value") << "ok" << QStringList{"--export", "csv", "--select"} << 2
                                        << "nimbrel: Missing value after '--select'.";
         QTest::newRow("not found") << "ok" << QStringList{"--export", "csv", "--select", "shop-prod/cloudRun/checkot"}
-                                   << 1
-                                   << "nimbrel: no resource shop-prod/cloudRun/checkot (near: " + checkout + ")";
+                                   << 1 << "nimbrel: no resource shop-prod/cloudRun/checkot (near: " + checkout + ")";
         QTest::newRow("no such panel") << "ok"
                                        << QStringList{"--export", "csv", "--select", checkout, "--panel", "run.cpus"}
                                        << 1 << "nimbrel: no panel run.cpus for " + checkout + " (run.cpu)";
@@ -224,14 +223,14 @@ private Q_SLOTS:
         QTest::newRow("429, then read after Retry-After") << "429 once" << requests << 0 << "";
         QTest::newRow("429 each time") << "429 always" << requests << 3
                                        << "nimbrel: Requests: Google answered 429: Quota exceeded";
-        QTest::newRow("429 asking for an hour") << "429 for an hour" << requests << 3
-                                                << "nimbrel: Requests: Google answered 429: Quota exceeded";
+        QTest::newRow("429 asking for an hour")
+            << "429 for an hour" << requests << 3 << "nimbrel: Requests: Google answered 429: Quota exceeded";
         QTest::newRow("503, then read after Retry-After") << "503 once" << requests << 0 << "";
         QTest::newRow("500") << "500" << requests << 3 << "nimbrel: Requests: Google answered 500: Internal error";
         QTest::newRow("time-out") << "silent" << requests + QStringList{"--timeout", "4"} << 3
                                   << "nimbrel: Requests: Google did not answer in time.";
-        QTest::newRow("token service failing") << "token 500" << requests << 3
-                                               << "nimbrel: Requests: Google's sign-in service could not answer (500)";
+        QTest::newRow("token service failing")
+            << "token 500" << requests << 3 << "nimbrel: Requests: Google's sign-in service could not answer (500)";
         QTest::newRow("partial") << "cpu 403" << QStringList{"--export", "csv", "--select", checkout} << 4
                                  << "nimbrel: CPU: Google answered 403: Permission denied";
         QTest::newRow("partial picture") << "cpu 403" << QStringList{"--snapshot", "PNG", "--select", checkout} << 4
@@ -373,8 +372,8 @@ private Q_SLOTS:
             settings.setValue("lastComparison", "weekBefore");
         }
         keepSession(WindowPreset::days7);
-        const auto run = runUnchanging(QStringList{"--export", "json", "--select", checkout, "--panel", "run.requests"}
-            + options);
+        const auto run
+            = runUnchanging(QStringList{"--export", "json", "--select", checkout, "--panel", "run.requests"} + options);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         const auto panel = QJsonDocument::fromJson(run.out).object().value("panels").toArray().at(0).toObject();
         const auto window = panel.value("window").toObject();
@@ -394,8 +393,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("redirect");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("full disk") << "exec \"$@\" > /dev/full" << "No space left on device";
-        QTest::newRow("closed standard output") << "exec \"$@\" >&-" << "Bad file descriptor";
+        QTest::newRow("full disk") << "exec \"$@\" > /dev/full"
+                                   << "No space left on device";
+        QTest::newRow("closed standard output") << "exec \"$@\" >&-"
+                                                << "Bad file descriptor";
     }
 
     void writesAreChecked()
@@ -404,8 +405,8 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         keepSession();
         const QStringList wrapper{"sh", "-c", redirect, "sh"};
-        for (const QStringList &arguments : {QStringList{"--export", "csv", "--select", checkout},
-                 QStringList{"--list"}, QStringList{"--help"}}) {
+        for (const QStringList &arguments :
+            {QStringList{"--export", "csv", "--select", checkout}, QStringList{"--list"}, QStringList{"--help"}}) {
             const auto run = launcher().run(arguments, secrets(), true, wrapper);
             QVERIFY2(run.exitCode == 5, run.err.constData());
             QVERIFY2(run.err.contains(("could not write to standard output: " + reason).toUtf8()), run.err.constData());
@@ -429,7 +430,8 @@ private Q_SLOTS:
         // A folder that does not exist: the reason, and nothing made.
         run = runUnchanging({"--export", "csv", "--select", checkout, "--output", home("missing/checkout.csv")});
         QCOMPARE(run.exitCode, 5);
-        QVERIFY2(run.err.contains(QByteArray("nimbrel: could not write " + home("missing/checkout.csv").toUtf8() + ": ")),
+        QVERIFY2(
+            run.err.contains(QByteArray("nimbrel: could not write " + home("missing/checkout.csv").toUtf8() + ": ")),
             run.err.constData());
         QVERIFY(!QFileInfo::exists(home("missing")));
         // Read: the file holds the new report and nothing is left beside it.
@@ -519,7 +521,8 @@ private Q_SLOTS:
         const auto run = launch.run(arguments, {}, false);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY(run.out.contains("12.5"));
-        QVERIFY2(run.err.contains(QByteArray("nimbrel: reading Google as " + serviceAccount.toUtf8())), run.err.constData());
+        QVERIFY2(
+            run.err.contains(QByteArray("nimbrel: reading Google as " + serviceAccount.toUtf8())), run.err.constData());
         // Google saw a proper assertion: its account, this endpoint, monitoring only, one hour.
         QCOMPARE(m_google->oauth().acceptedAssertions().size(), 1);
         const auto claims = m_google->oauth().acceptedAssertions().constFirst();
@@ -542,7 +545,8 @@ private Q_SLOTS:
         const QString key = serviceAccountFile(signer, other);
         auto run = launcher().run({"--export", "csv", "--select", checkout, "--credentials", key}, {}, false);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QByteArray("Google refused the credentials in " + key.toUtf8() + ": Invalid JWT Signature.")),
+        QVERIFY2(run.err.contains(
+                     QByteArray("Google refused the credentials in " + key.toUtf8() + ": Invalid JWT Signature.")),
             run.err.constData());
         QVERIFY(cardReads().isEmpty());
 
@@ -644,10 +648,10 @@ private Q_SLOTS:
     // --tz adds each instant in that zone beside the UTC one.
     void timeZoneColumn()
     {
-        const auto run = launcher().run({"--demo", "--export", "csv", "--select", "demo-shop-prod/cloudRun/checkout-api",
-                                             "--panel", "run.requests", "--range", "2026-12-10/2026-12-11", "--tz",
-                                             "Asia/Tokyo"},
-            {}, false);
+        const auto run
+            = launcher().run({"--demo", "--export", "csv", "--select", "demo-shop-prod/cloudRun/checkout-api",
+                                 "--panel", "run.requests", "--range", "2026-12-10/2026-12-11", "--tz", "Asia/Tokyo"},
+                {}, false);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         const auto lines = run.out.split('\n');
         QCOMPARE(lines.at(0), QByteArray("time (UTC),time (Asia/Tokyo),Requests (per second)\r"));
