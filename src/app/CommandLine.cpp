@@ -95,13 +95,13 @@ struct Options {
 
 const char *const epilogue = R"(
 Standard output carries only data (an export, a list); what went wrong is on standard error, one
-line each. A picture or an export reads nothing the window remembered (its time range, its
+line each. A run without a window reads nothing the window remembered (its time range, its
 comparison) and writes nothing: not the workspace, the settings, the keychain or the kept session.
 
 Exit status:
   0  everything asked for was read
   1  a resource or panel not found, or not readable with this account (401, 403, 404, not signed in,
-     credentials refused or unreadable)
+     credentials refused or unreadable, a keyring locked or out of reach)
   2  a wrong option or value
   3  Google did not answer in time, asked to wait (429) or failed (5xx), or could not be reached,
      after the retries

@@ -36,7 +36,8 @@ private Q_SLOTS:
                                           << utc("2026-12-17T14:05:00Z") << utc("2026-12-17T14:20:00Z");
         QTest::newRow("dates are 00:00 UTC") << QStringList{"--range", "2026-12-10/2026-12-11"}
                                              << utc("2026-12-10T00:00:00Z") << utc("2026-12-11T00:00:00Z");
-        QTest::newRow("a date and now") << QStringList{"--range", "2026-12-17/now"} << utc("2026-12-17T00:00:00Z") << now;
+        QTest::newRow("a date and now") << QStringList{"--range", "2026-12-17/now"} << utc("2026-12-17T00:00:00Z")
+                                        << now;
         QTest::newRow("relative") << QStringList{"--range", "-6h/now"} << now.addSecs(-6 * 3600) << now;
         QTest::newRow("relative both") << QStringList{"--range", "-2d/-1d"} << now.addDays(-2) << now.addDays(-1);
         QTest::newRow("weeks") << QStringList{"--range", "-1w/now"} << now.addDays(-7) << now;
@@ -71,28 +72,28 @@ private Q_SLOTS:
         QTest::newRow("reversed") << QStringList{"--range", "now/-1h"} << "a minute or more apart";
         QTest::newRow("too short") << QStringList{"--range", "-30s/now"} << "a minute or more apart";
         QTest::newRow("unknown unit") << QStringList{"--range", "-6y/now"} << "--range wants";
-        QTest::newRow("last too short") << QStringList{"--last", "30s"} << "--last wants a duration of a minute or more";
+        QTest::newRow("last too short") << QStringList{"--last", "30s"}
+                                        << "--last wants a duration of a minute or more";
         QTest::newRow("last without unit") << QStringList{"--last", "6"} << "--last wants";
         QTest::newRow("range and last") << QStringList{"--range", "-6h/now", "--last", "1h"}
                                         << "--range and --last exclude each other";
         QTest::newRow("range and preset") << QStringList{"--last", "1h", "--preset", "day1"} << "exclude each other";
         QTest::newRow("two modes") << QStringList{"--list", "--snapshot", "x.png"}
                                    << "--snapshot, --export and --list exclude each other";
-        QTest::newRow("list of one resource") << QStringList{"--list", "--select", "p/cloudRun/s"}
-                                              << "--select does not go with it";
+        QTest::newRow("list of one resource")
+            << QStringList{"--list", "--select", "p/cloudRun/s"} << "--select does not go with it";
         QTest::newRow("json without list") << QStringList{"--json"} << "--json goes with --list";
-        QTest::newRow("output of a picture") << QStringList{"--snapshot", "x.png", "--output", "y"}
-                                             << "--output goes with --export or --list";
-        QTest::newRow("credentials in the window") << QStringList{"--credentials", "key.json"}
-                                                   << "--credentials goes with --snapshot, --export or --list";
+        QTest::newRow("output of a picture")
+            << QStringList{"--snapshot", "x.png", "--output", "y"} << "--output goes with --export or --list";
+        QTest::newRow("credentials in the window")
+            << QStringList{"--credentials", "key.json"} << "--credentials goes with --snapshot, --export or --list";
         QTest::newRow("credentials for the demo") << QStringList{"--demo", "--list", "--credentials", "key.json"}
                                                   << "--credentials and --demo exclude each other";
         QTest::newRow("timeout in the window") << QStringList{"--timeout", "5"} << "--timeout goes with";
         QTest::newRow("timeout of nothing") << QStringList{"--list", "--timeout", "0"} << "--timeout wants a number";
         QTest::newRow("unknown zone") << QStringList{"--list", "--tz", "Mars/Olympus"} << "--tz goes with";
-        QTest::newRow("unknown zone of an export")
-            << QStringList{"--export", "csv", "--select", "p/cloudRun/s", "--tz", "Mars/Olympus"}
-            << "--tz wants local, UTC or a zone such as Europe/Paris (got \"Mars/Olympus\")";
+        QTest::newRow("unknown zone of an export") << QStringList{"--export", "csv", "--select", "p/cloudRun/s", "--tz",
+            "Mars/Olympus"} << "--tz wants local, UTC or a zone such as Europe/Paris (got \"Mars/Olympus\")";
         QTest::newRow("offset is not a zone")
             << QStringList{"--export", "csv", "--select", "p/cloudRun/s", "--tz", "UTC+02:00"} << "--tz wants";
         QTest::newRow("quiet and verbose") << QStringList{"--list", "--quiet", "--verbose"} << "exclude each other";

@@ -611,6 +611,19 @@ private Q_SLOTS:
         QVERIFY(cardReads().isEmpty());
     }
 
+    // Without a session bus (cron outside the user's session) no keyring can answer: said so.
+    void unreachableKeyringIsNamed()
+    {
+        keepSession();
+        const auto run
+            = launcher().run({"--export", "csv", "--select", checkout, "--panel", "run.requests"}, {}, false);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("nimbrel: Requests: The system keychain could not read the secret: no keyring is "
+                                  "reachable: this process has no D-Bus session bus."),
+            run.err.constData());
+        QVERIFY(cardReads().isEmpty());
+    }
+
     // Under cron there is no XDG_RUNTIME_DIR: nothing is said about it.
     void noRuntimeFolderNoise()
     {

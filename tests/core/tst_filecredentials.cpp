@@ -55,8 +55,8 @@ class TestFileCredentials : public QObject
     TempFolder m_folder;
     TestKeys m_keys;
 
-    QString writeFile(const QByteArray &bytes, QFileDevice::Permissions permissions
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+    QString writeFile(const QByteArray &bytes,
+        QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
     {
         const QString path = m_folder.path(QStringLiteral("credentials.json"));
         QFile file(path);
@@ -111,7 +111,8 @@ private Q_SLOTS:
             CredentialsFile::read(path);
             QFAIL("read");
         } catch (const CredentialsError &error) {
-            QVERIFY2(error.description().startsWith("The credentials file " + path + " "), qPrintable(error.description()));
+            QVERIFY2(
+                error.description().startsWith("The credentials file " + path + " "), qPrintable(error.description()));
             QVERIFY2(error.description().contains(says), qPrintable(error.description()));
             QVERIFY(!error.description().contains("hush"));
         }
@@ -135,8 +136,8 @@ private Q_SLOTS:
     {
         QFETCH(int, permissions);
         QFETCH(bool, others);
-        const QString path = writeFile(QJsonDocument(serviceAccountJson(m_keys.privatePem)).toJson(),
-            QFileDevice::Permissions(permissions));
+        const QString path = writeFile(
+            QJsonDocument(serviceAccountJson(m_keys.privatePem)).toJson(), QFileDevice::Permissions(permissions));
         QCOMPARE(CredentialsFile::read(path).readableByOthers, others);
     }
 
@@ -165,11 +166,11 @@ private Q_SLOTS:
         });
         EVP_PKEY_free(rsa);
         EVP_PKEY *ec = EVP_EC_gen("P-256");
-        const QByteArray elliptic = pem(ec, [](BIO *out, EVP_PKEY *key) {
-            PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
-        });
+        const QByteArray elliptic = pem(ec,
+            [](BIO *out, EVP_PKEY *key) { PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr); });
         EVP_PKEY_free(ec);
-        QTest::newRow("encrypted") << encrypted << "The private key could not be read (it must be PEM and not encrypted)";
+        QTest::newRow("encrypted") << encrypted
+                                   << "The private key could not be read (it must be PEM and not encrypted)";
         QTest::newRow("elliptic curve") << elliptic << "The private key is not an RSA key";
         QTest::newRow("not a key") << QByteArray("-----BEGIN PRIVATE KEY-----\nnope\n-----END PRIVATE KEY-----\n")
                                    << "The private key could not be read";
@@ -201,15 +202,14 @@ private Q_SLOTS:
         auto json = serviceAccountJson(m_keys.privatePem);
         json.insert("token_uri", "https://attacker.example/token");
         const auto now = QDateTime::currentDateTimeUtc();
-        auto credentials = std::make_shared<FileCredentials>(
-            CredentialsFile::parse(QJsonDocument(json).toJson(), "k"), &network,
-            GoogleEndpoints{google.url(), QUrl(), tokenURL}, [now] { return now; });
+        auto credentials = std::make_shared<FileCredentials>(CredentialsFile::parse(QJsonDocument(json).toJson(), "k"),
+            &network, GoogleEndpoints{google.url(), QUrl(), tokenURL}, [now] { return now; });
         const auto assertion = credentials->assertion(now);
-        QCOMPARE(decodedPart(assertion, 0),
-            QJsonObject({{"alg", "RS256"}, {"typ", "JWT"}, {"kid", "k1"}}));
+        QCOMPARE(decodedPart(assertion, 0), QJsonObject({{"alg", "RS256"}, {"typ", "JWT"}, {"kid", "k1"}}));
         QCOMPARE(decodedPart(assertion, 1),
             QJsonObject({{"iss", email}, {"scope", "https://www.googleapis.com/auth/monitoring.read"},
-                {"aud", tokenURL.toString()}, {"iat", now.toSecsSinceEpoch()}, {"exp", now.toSecsSinceEpoch() + 3600}}));
+                {"aud", tokenURL.toString()}, {"iat", now.toSecsSinceEpoch()},
+                {"exp", now.toSecsSinceEpoch() + 3600}}));
 
         std::vector<QCoro::Task<QString>> calls;
         for (int i = 0; i < 4; ++i)
@@ -234,12 +234,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("audience");
         QTest::addColumn<QString>("issuer");
         QTest::addColumn<QString>("says");
-        QTest::newRow("clock two hours behind") << -7200 << "" << email
-                                                << "Invalid JWT: Token must be a short-lived token (60 minutes)";
+        QTest::newRow("clock two hours behind")
+            << -7200 << "" << email << "Invalid JWT: Token must be a short-lived token (60 minutes)";
         QTest::newRow("clock an hour ahead") << 3600 << "" << email << "Invalid JWT: Token must be a short-lived token";
-        QTest::newRow("another audience") << 0 << "https://oauth2.googleapis.com/token" << email
-                                          << "Invalid JWT: Failed audience check.";
-        QTest::newRow("unknown account") << 0 << "" << "someone@else.iam.gserviceaccount.com"
+        QTest::newRow("another audience")
+            << 0 << "https://oauth2.googleapis.com/token" << email << "Invalid JWT: Failed audience check.";
+        QTest::newRow("unknown account") << 0 << ""
+                                         << "someone@else.iam.gserviceaccount.com"
                                          << "Invalid grant: account not found";
     }
 
@@ -255,8 +256,8 @@ private Q_SLOTS:
         google.oauth().registerServiceAccount(
             issuer, m_keys.publicPem, audience.isEmpty() ? tokenURL.toString() : audience);
         const auto credentials = std::make_shared<FileCredentials>(
-            CredentialsFile::parse(QJsonDocument(serviceAccountJson(m_keys.privatePem)).toJson(), "key.json"),
-            &network, GoogleEndpoints{google.url(), QUrl(), tokenURL},
+            CredentialsFile::parse(QJsonDocument(serviceAccountJson(m_keys.privatePem)).toJson(), "key.json"), &network,
+            GoogleEndpoints{google.url(), QUrl(), tokenURL},
             [clockOffset] { return QDateTime::currentDateTimeUtc().addSecs(clockOffset); });
         try {
             awaitTask(credentials->accessToken());

@@ -47,7 +47,9 @@ private Q_SLOTS:
     void init()
     {
         m_google = std::make_unique<FakeGoogle>();
-        m_google->setHandler([](const RecordedRequest &) { return FakeResponse::json({{"timeSeries", QJsonArray()}}); });
+        m_google->setHandler([](const RecordedRequest &) {
+            return FakeResponse::json({{"timeSeries", QJsonArray()}});
+        });
     }
     void cleanup() { m_google.reset(); }
 
@@ -85,7 +87,8 @@ private Q_SLOTS:
         QTest::newRow("429 with Retry-After") << answer(FakeResponse::googleError(429, "Quota"), "0") << 2 << true;
         QTest::newRow("503 with Retry-After") << answer(FakeResponse::googleError(503, "Busy"), "0") << 2 << true;
         QTest::newRow("500") << FakeResponse::googleError(500, "Backend") << 2 << true;
-        QTest::newRow("a cut connection") << FakeResponse::json({{"timeSeries", QJsonArray()}}).cutAfter(0) << 2 << true;
+        QTest::newRow("a cut connection")
+            << FakeResponse::json({{"timeSeries", QJsonArray()}}).cutAfter(0) << 2 << true;
         QTest::newRow("403") << FakeResponse::googleError(403, "Denied") << 1 << false;
         QTest::newRow("404") << FakeResponse::googleError(404, "Not found") << 1 << false;
         QTest::newRow("400") << FakeResponse::googleError(400, "Bad filter") << 1 << false;
