@@ -46,11 +46,11 @@ QString prepare(const AppHome &home)
     const QString consent = home.path(QStringLiteral("consent.json"));
     QFile file(consent);
     file.open(QIODevice::WriteOnly);
-    file.write(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("authorized_user")},
-                                 {QStringLiteral("client_id"), clientID},
-                                 {QStringLiteral("client_secret"), clientSecret},
-                                 {QStringLiteral("refresh_token"), refreshToken}})
-                   .toJson());
+    file.write(
+        QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("authorized_user")},
+                          {QStringLiteral("client_id"), clientID}, {QStringLiteral("client_secret"), clientSecret},
+                          {QStringLiteral("refresh_token"), refreshToken}})
+            .toJson());
     file.close();
     QFile::setPermissions(consent, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return consent;
@@ -118,7 +118,8 @@ int serveForever(int latency, const QString &folder)
     FakeGoogle google;
     serve(google, latency);
     const auto env = home.environment(QProcessEnvironment(), google.url());
-    std::printf("# a stand-in Google %d ms away at %s; the environment:\n", latency, qPrintable(google.url().toString()));
+    std::printf(
+        "# a stand-in Google %d ms away at %s; the environment:\n", latency, qPrintable(google.url().toString()));
     for (const auto &name : env.keys())
         std::printf("%s=%s\n", qPrintable(name), qPrintable(env.value(name)));
     const QString command = app() + u' ' + arguments(home, consent).join(u' ');
@@ -150,8 +151,8 @@ int main(int argc, char **argv)
     const Spread start = spread(startup);
     const Spread withSession = spread(kept);
     const Spread withoutSession = spread(cold);
-    std::printf("A report's picture of %s, process start to exit (PNG written), %d runs each:\n",
-        qPrintable(service), runs);
+    std::printf(
+        "A report's picture of %s, process start to exit (PNG written), %d runs each:\n", qPrintable(service), runs);
     print("start-up (Google 0 ms away, kept session)", start);
     print("Google 150 ms away, with a kept session", withSession);
     print("Google 150 ms away, without one", withoutSession);

@@ -110,6 +110,31 @@ Exit status:
      is left
 )";
 
+// Qt's own options, which the application object takes out of the arguments when it is made
+// (after these are read): passed over here, as before.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    static const QStringList valued
+        = QStringLiteral("platform platformpluginpath platformtheme plugin qwindowgeometry qwindowtitle qwindowicon "
+                         "style stylesheet session display geometry title name")
+              .split(u' ');
+    static const QStringList flags = QStringLiteral("reverse widgetcount nograb dograb").split(u' ');
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        const QString name = QString(argument).remove(QRegularExpression(QStringLiteral("^--?"))).section(u'=', 0, 0);
+        if (i > 0 && argument.startsWith(u'-') && valued.contains(name)) {
+            if (!argument.contains(u'='))
+                ++i;
+            continue;
+        }
+        if (i > 0 && argument.startsWith(u'-') && flags.contains(name))
+            continue;
+        kept.append(argument);
+    }
+    return kept;
+}
+
 std::optional<QSize> sizeNamed(const QString &text)
 {
     const auto parts = text.split(u'x');
@@ -195,11 +220,12 @@ std::variant<CommandLine, QString> CommandLine::parse(const QStringList &argumen
     const auto version = parser.addVersionOption();
     const Options o;
     o.addTo(parser);
-    if (!parser.parse(arguments))
+    if (!parser.parse(withoutQtOptions(arguments)))
         return parser.errorText();
 
     CommandLine line;
-    line.help = parser.isSet(help);
+    // --help-all, which the parser adds by itself, asks for the same text.
+    line.help = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
     line.version = parser.isSet(version);
     if (line.help || line.version)
         return line;

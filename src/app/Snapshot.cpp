@@ -52,7 +52,7 @@ Result run(AppModel &model, const Options &options)
         result.problems.append(QStringLiteral("gave up waiting for the dashboard to load"));
         found.failed(true);
     }
-    result.exitCode = result.writeError ? 5 : found.exitCode();
+    result.exitCode = result.writeError ? int(ExitStatus::unwritten) : found.exitCode();
     return result;
 }
 

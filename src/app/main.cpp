@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
                                        : QStringLiteral("Nimbrel ") + QCoreApplication::applicationVersion() + u'\n';
         if (const auto failed = nbr::Console::writeOut(text.toUtf8())) {
             nbr::Console::error(QStringLiteral("could not write to standard output: ") + *failed);
-            return 5;
+            return int(nbr::ExitStatus::unwritten);
         }
         return 0;
     }

@@ -109,6 +109,39 @@ private Q_SLOTS:
         QVERIFY(!std::get<QString>(parsed).contains(u'\n'));
     }
 
+    // Asking for help or the version runs nothing else, whatever else is given.
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("help");
+        QTest::newRow("help") << QStringList{"--help"} << true;
+        QTest::newRow("short help") << QStringList{"-h"} << true;
+        QTest::newRow("help with Qt's options") << QStringList{"--help-all"} << true;
+        QTest::newRow("help beside a picture") << QStringList{"--snapshot", "x.png", "--help"} << true;
+        QTest::newRow("version") << QStringList{"--version"} << false;
+    }
+
+    void helpAndVersion()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, help);
+        const auto parsed = parse(options);
+        QVERIFY(std::holds_alternative<CommandLine>(parsed));
+        const auto &line = std::get<CommandLine>(parsed);
+        QCOMPARE(line.help, help);
+        QCOMPARE(line.version, !help);
+        QCOMPARE(line.mode, CommandLine::Mode::window); // nothing of the picture is read
+    }
+
+    // Qt's own options are the application object's: passed over, values and all.
+    void qtOptionsArePassedOver()
+    {
+        const auto parsed = parse({"-platform", "offscreen", "--list", "-style=fusion", "-reverse"});
+        const auto *wrong = std::get_if<QString>(&parsed);
+        QVERIFY2(!wrong, wrong ? qPrintable(*wrong) : "");
+        QCOMPARE(std::get<CommandLine>(parsed).mode, CommandLine::Mode::list);
+    }
+
     void zones_data()
     {
         QTest::addColumn<QString>("text");

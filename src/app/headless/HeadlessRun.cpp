@@ -114,7 +114,7 @@ int finish(const Report &report, const CommandLine &line)
     if (failed) {
         Console::error(QStringLiteral("could not write ")
             + (line.output ? *line.output : QStringLiteral("to standard output")) + QStringLiteral(": ") + *failed);
-        return 5;
+        return int(ExitStatus::unwritten);
     }
     return report.exitCode;
 }

@@ -17,6 +17,9 @@ enum class ExitStatus : int {
     transient = 3,
     // Some of it was read, some not: the output holds what was read and marks what is missing.
     partial = 4,
+    // The output could not be written (a full disk, a closed standard output); nothing
+    // half-written is left.
+    unwritten = 5,
 };
 
 // Counts what a run read and what it could not, and says which exit status that makes.
