@@ -145,7 +145,7 @@ void measure(int projects)
     env.network = &network;
     env.keychain = Keychain(QStringLiteral("dev.nimbrel.bench"));
     env.loadClientAtCreation = false;
-    env.writesWorkspace = false;
+    env.headless = true;
     env.settings = std::make_shared<QSettings>(QStringLiteral("/dev/null"), QSettings::IniFormat);
     Gate gate;
     const auto source = std::make_shared<SyntheticSource>(&gate);

@@ -2,6 +2,7 @@
 
 #include "MainWindow.h"
 #include "loading/EventWait.h"
+#include "loading/PanelLoad.h"
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
 #include "views/dashboard/PanelCard.h"
@@ -9,23 +10,23 @@
 #include "views/sidebar/SidebarView.h"
 #include "views/window/ContentView.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSettings>
-#include <QTimer>
+#include <QSaveFile>
 #include <QTreeView>
 #include <QWidget>
 
-#include <cstdio>
+#include <algorithm>
 
 namespace nbr::Snapshot {
 
-int run(AppModel &model, const Options &options)
+Result run(AppModel &model, const Options &options)
 {
     // Laid out and painted like the real window, but never given a place on screen: the picture
     // is drawn straight into one image, with no window buffer beside it.
+    // Its time labels follow the run's zone (--tz, else the machine's), never the window's setting.
     MainWindow window(&model);
-    window.setTimeDisplay(TimeDisplay::fromSettings(QSettings()));
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.setAttribute(Qt::WA_DontShowOnScreen);
     // Nothing is painted until the picture is taken: no window buffer is ever made.
@@ -35,7 +36,7 @@ int run(AppModel &model, const Options &options)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    EventWait wait(ResourceLoads::settleLimit);
+    EventWait wait(options.limit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
     const auto watchCards = [&wait](ResourceView *view) { wait.watch(view->loads(), &ResourceLoads::changed); };
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
@@ -44,18 +45,19 @@ int run(AppModel &model, const Options &options)
     const bool settled = wait.until([&] { return isSettled(window, model); });
 
     window.setUpdatesEnabled(true);
-    const bool written = write(&window, options.path);
-    QStringList found = problems(window, model, options.select);
-    if (!settled && found.isEmpty())
-        found.append(QStringLiteral("gave up waiting for the dashboard to load"));
-    for (const auto &problem : std::as_const(found))
-        std::fprintf(stderr, "nimbrel: %s\n", qPrintable(problem));
-    if (written)
-        std::printf("snapshot: %s after %lld ms\n", qPrintable(options.path), elapsed.elapsed());
-    return written && found.isEmpty() ? 0 : 1;
+    Result result;
+    result.writeError = write(&window, options.path);
+    result.milliseconds = elapsed.elapsed();
+    RunOutcome found = outcome(window, model, options.select, &result.problems);
+    if (!settled && result.problems.isEmpty()) {
+        result.problems.append(QStringLiteral("gave up waiting for the dashboard to load"));
+        found.failed(true);
+    }
+    result.exitCode = result.writeError ? int(ExitStatus::unwritten) : found.exitCode();
+    return result;
 }
 
-bool write(QWidget *widget, const QString &path)
+std::optional<QString> write(QWidget *widget, const QString &path)
 {
     // The picture shows the sidebar from its top, with the selected row in view, whatever the
     // style's scrolling did while the window filled.
@@ -72,36 +74,66 @@ bool write(QWidget *widget, const QString &path)
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     widget->render(&image);
-    if (image.isNull() || !image.save(path, "PNG")) {
-        std::fprintf(stderr, "nimbrel: could not write the snapshot to %s\n", qPrintable(path));
-        return false;
+    if (image.isNull())
+        return QStringLiteral("the window could not be drawn");
+    // A report's reader never sees half a picture: it is written beside the file, then renamed.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (!image.save(&file, "PNG")) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                    : QStringLiteral("the PNG could not be encoded");
+        file.cancelWriting();
+        return reason;
     }
-    return true;
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
 bool isSettled(const MainWindow &window, const AppModel &model)
 {
-    if (!model.projects()->discovering().isEmpty())
-        return false;
-    // With every discovery over, any other detail (welcome, pick a resource, and a resource that
-    // is not found, which will not appear any more) is final; a resource waits for the cards in
-    // the picture, which are the ones loading.
     const auto *content = window.content();
     const auto *view = content->resourceView();
-    if (content->detail() != ContentView::Detail::resource || !view)
-        return true;
-    return view->loads()->isSettled();
+    // The resource is shown: its cards are what the picture waits for, not the discoveries.
+    if (content->detail() == ContentView::Detail::resource && view)
+        return view->loads()->isSettled();
+    // With every discovery over, any other detail (welcome, pick a resource, and a resource that
+    // is not found, which will not appear any more) is final.
+    return model.projects()->discovering().isEmpty();
 }
 
-QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)
+RunOutcome outcome(
+    const MainWindow &window, const AppModel &model, const std::optional<QString> &selection, QStringList *problems)
 {
-    QStringList found;
-    if (selection && !model.projects()->resource(*selection))
-        found.append(model.projects()->whyNotFound(*selection));
+    RunOutcome found;
+    const auto &projects = *model.projects();
+    if (selection && !projects.resource(*selection)) {
+        problems->append(projects.whyNotFound(*selection));
+        const QString project = selection->section(u'/', 0, 0);
+        found.failed(projects.discovering().contains(project) || projects.isDiscoveryErrorTransient(project));
+        return found;
+    }
     // Cards outside the picture are not on it, loaded or not.
-    if (const auto *view = window.content()->resourceView();
-        view && window.content()->detail() == ContentView::Detail::resource)
-        found += view->loads()->problems();
+    const auto *view = window.content()->resourceView();
+    if (!view || window.content()->detail() != ContentView::Detail::resource) {
+        found.read();
+        return found;
+    }
+    const auto gaps = view->loads()->gaps();
+    for (const auto *load : view->loads()->loads()) {
+        if (!load->isActive())
+            continue;
+        const auto gap = std::find_if(gaps.cbegin(), gaps.cend(), [load](const auto &one) { return one.load == load; });
+        if (gap == gaps.cend())
+            found.read();
+        else if (gap->pastOnly)
+            found.partlyRead(gap->transient);
+        else
+            found.failed(gap->transient);
+    }
+    for (const auto &gap : gaps)
+        problems->append(gap.line());
     return found;
 }
 

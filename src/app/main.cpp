@@ -3,10 +3,11 @@
 #include "CommandLine.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
-#include "Snapshot.h"
 #include "desktop/Appearance.h"
 #include "desktop/ColorSchemePreference.h"
-#include "export/PanelExport.h"
+#include "export/RunOutcome.h"
+#include "headless/Console.h"
+#include "headless/HeadlessRun.h"
 #include "state/AppModel.h"
 #include "updates/Updater.h"
 #include "views/dialogs/SettingsView.h"
@@ -19,28 +20,49 @@
 #include <QNetworkAccessManager>
 #include <QSettings>
 #include <QStandardPaths>
-
-#include <cstdio>
+#include <QTimeZone>
 
 int main(int argc, char *argv[])
 {
-    // What needs no window (help, version, a snapshot, an export) also works where there is no
-    // display.
-    if (nbr::CommandLine::asksNoWindow(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    nbr::Console::guardStandardStreams();
+    nbr::Console::installNoiseFilter();
+    // Taken before --tz may move the process's clock.
+    const QTimeZone machineZone = QTimeZone::systemTimeZone();
+
+    // The options are checked before anything of Qt starts: a wrong one needs no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto parsed = nbr::CommandLine::parse(arguments, QDateTime::currentDateTimeUtc());
+    if (const auto *wrong = std::get_if<QString>(&parsed)) {
+        nbr::Console::error(*wrong);
+        return int(nbr::ExitStatus::usage);
+    }
+    const auto &line = std::get<nbr::CommandLine>(parsed);
+    if (line.help || line.version) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Nimbrel"));
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(nbr::BuildConfig::version));
+        const QString text = line.help ? nbr::CommandLine::helpText()
+                                       : QStringLiteral("Nimbrel ") + QCoreApplication::applicationVersion() + u'\n';
+        if (const auto failed = nbr::Console::writeOut(text.toUtf8())) {
+            nbr::Console::error(QStringLiteral("could not write to standard output: ") + *failed);
+            return int(nbr::ExitStatus::unwritten);
+        }
+        return 0;
+    }
+    if (line.isWindowless()) {
+        // A picture is drawn off screen: it needs no display either.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return nbr::HeadlessRun::run(argc, argv, line, machineZone);
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Nimbrel"));
     QApplication::setApplicationName(QStringLiteral("Nimbrel"));
     QApplication::setApplicationVersion(QString::fromLatin1(nbr::BuildConfig::version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(nbr::BuildConfig::appID));
-
-    const auto parsed = nbr::CommandLine::parse(app);
-    if (const auto *wrong = std::get_if<QString>(&parsed)) {
-        std::fprintf(stderr, "nimbrel: %s\n", qPrintable(*wrong));
-        return 2;
-    }
-    const auto &line = std::get<nbr::CommandLine>(parsed);
     if (line.verbose) {
         // Each line names its category, so a report shows where it came from.
         qSetMessagePattern(QStringLiteral("%{time hh:mm:ss.zzz} %{category}: %{message}"));
@@ -49,9 +71,6 @@ int main(int argc, char *argv[])
 
     QNetworkAccessManager network;
     auto env = nbr::AppModel::Environment::standard(&network, [](const QUrl &url) { QDesktopServices::openUrl(url); });
-    // A picture or an export beside a running instance must not overwrite what that one saves.
-    if (line.isWindowless())
-        env.writesWorkspace = false;
     if (line.demo) {
         // Nothing saved is read: neither the workspace nor, unless the user signs in, the keychain.
         env.workspacePath.clear();
@@ -61,30 +80,6 @@ int main(int argc, char *argv[])
     nbr::AppModel model(env);
     if (line.demo)
         model.projects()->addDemoProject();
-
-    if (line.isWindowless()) {
-        // A picture depends on its arguments only: light unless asked, whatever the desktop says.
-        const auto asked = line.appearance.value_or(nbr::AppearanceChoice::light);
-        nbr::Palettes::apply(asked == nbr::AppearanceChoice::dark);
-    }
-    if (line.exportFormat) {
-        line.applyTo(model);
-        const auto result = nbr::PanelExport::run(model, *line.select, line.panel,
-            *line.exportFormat == nbr::CommandLine::Export::csv ? nbr::PanelExport::Format::csv
-                                                                : nbr::PanelExport::Format::json);
-        std::fputs(result.output.toUtf8().constData(), stdout);
-        for (const auto &problem : result.problems)
-            std::fprintf(stderr, "nimbrel: %s\n", qPrintable(problem));
-        return result.exitCode;
-    }
-    if (line.snapshot) {
-        line.applyTo(model);
-        nbr::Snapshot::Options options;
-        options.path = *line.snapshot;
-        options.select = line.select;
-        options.size = line.size;
-        return nbr::Snapshot::run(model, options);
-    }
 
     // One interactive instance per user; a second launch brings the first one's window forward.
     auto runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

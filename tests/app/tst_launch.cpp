@@ -6,6 +6,7 @@
 #include "AppLaunch.h"
 #include "FakeGoogle.h"
 #include "storage/SessionCache.h"
+#include "templates/Templates.h"
 
 #include <QImage>
 #include <QProcess>
@@ -98,7 +99,9 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains("nbr.core.monitoring") && run.err.contains("POST 127.0.0.1/token 200")
                 && run.err.contains("found 1 resource(s)"),
             run.err.constData());
-        QVERIFY(run.out.contains("snapshot: "));
+        // Standard output carries only data: what the run did goes to standard error.
+        QVERIFY2(run.out.isEmpty(), run.out.constData());
+        QVERIFY(run.err.contains("nimbrel: snapshot: "));
         QVERIFY(!QImage(home("out.png")).isNull());
 
         const auto tokens = requestsTo("/token");
@@ -117,7 +120,8 @@ private Q_SLOTS:
     }
 
     // With what the last session discovered kept in the cache folder, the selected resource's
-    // cards load at once, while the slow discovery still runs; its result then stands.
+    // cards load at once, and the picture is written as soon as they have: the slow discovery is
+    // not waited for.
     void keptSessionLoadsChartsAtOnce()
     {
         leaveSavedState();
@@ -132,10 +136,12 @@ private Q_SLOTS:
 
         const auto reads = requestsTo("/v3/");
         const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
-        const auto firstCardRead = std::find_if_not(reads.cbegin(), reads.cend(), isProbe) - reads.cbegin();
-        const auto lastProbe = std::find_if(reads.crbegin(), reads.crend(), isProbe).base() - reads.cbegin() - 1;
-        QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), isProbe), 8);
-        QVERIFY2(firstCardRead < lastProbe, "the cards waited for the discovery");
+        QVERIFY2(std::count_if(reads.cbegin(), reads.cend(), isProbe) < 8, "the picture waited for the discovery");
+        // Every series of every card was read, once.
+        qsizetype series = 0;
+        for (const auto &panel : Templates::panels(kept.projects.value("shop-prod").resources.constFirst()))
+            series += panel.series.size();
+        QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), std::not_fn(isProbe)), series);
         // A snapshot leaves the kept session as it was.
         QCOMPARE(SessionCache::load(home("cache/Nimbrel/session.json")), kept);
     }
@@ -182,7 +188,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("says");
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << QByteArray("Unknown option 'bogus'");
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray("Unknown option 'bogus'");
         QTest::newRow("size 0x0") << QStringList{"--demo", "--snapshot", "x.png", "--size", "0x0"} << 2
                                   << QByteArray("nimbrel: --size wants WxH of at least 900x560 (got \"0x0\")");
         QTest::newRow("size not a size") << QStringList{"--demo", "--snapshot", "x.png", "--size", "big"} << 2

@@ -261,7 +261,8 @@ private Q_SLOTS:
         const auto run = launcher().run({QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")),
                                             QStringLiteral("--select"), database},
             secrets(), true, {}, 110'000);
-        QCOMPARE(run.exitCode, 1);
+        // A time-out may pass: a report job learns to try again later.
+        QCOMPARE(run.exitCode, 3);
         QVERIFY2(took.elapsed() >= 60'000 && took.elapsed() < 80'000, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(run.err.contains("CPU: Google did not answer in time."), run.err.constData());
         QVERIFY2(!run.err.contains("still loading"), run.err.constData());
@@ -322,14 +323,16 @@ private Q_SLOTS:
         said += run.err;
         QVERIFY2(said.contains("Google sent a response the app could not read."), said.right(2000).constData());
         if (!window)
-            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(run.exitCode, 3); // a server that misbehaves may behave later
+
         QVERIFY2(app.peakKiB() > 0, "no peak reported");
         qInfo("peak %ld KiB after %lld MiB sent", app.peakKiB(), flood.sentMiB());
         QVERIFY2(app.peakKiB() < memoryCeilingKiB, qPrintable(QString::number(app.peakKiB())));
     }
 
     // At start-up every discovery probe of every project and every card ask for a token together:
-    // Google gets one refresh per account, however many projects there are.
+    // Google gets one refresh per account, however many projects there are. (In the window: a
+    // picture is written once its cards are loaded, before the discoveries have sent everything.)
     void oneTokenRefreshPerLaunch_data()
     {
         QTest::addColumn<int>("projects");
@@ -345,18 +348,17 @@ private Q_SLOTS:
         answerCardReads([](FakeResponse answer) { return answer; });
         // Google is far away: the token answer takes long enough for every caller to be waiting.
         m_google->setLatency(150ms);
-        const auto run = launcher().run({QStringLiteral("--snapshot"), m_home->path(QStringLiteral("out.png")),
-                                            QStringLiteral("--select"), database},
-            secrets());
-        QVERIFY2(run.exitCode == 0, run.err.constData());
-        qsizetype tokens = 0;
-        qsizetype probes = 0;
-        for (const auto &request : m_google->requests()) {
-            tokens += request.path == "/token" ? 1 : 0;
-            probes += request.queryValue("view") == u"HEADERS" ? 1 : 0;
-        }
-        QCOMPARE(probes, 8 * projects);
-        QCOMPARE(tokens, 1);
+        auto process = launcher().start({}, secrets());
+        const auto stopApp = qScopeGuard([&] { AppLaunch::kill(*process); });
+        const auto count = [this](const std::function<bool(const RecordedRequest &)> &which) {
+            const auto &requests = m_google->requests();
+            return std::count_if(requests.cbegin(), requests.cend(), which);
+        };
+        const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
+        QVERIFY2(QTest::qWaitFor([&] { return count(isProbe) == 8 * projects && cardReads().size() >= 5; }, 120'000),
+            qPrintable(QString::number(count(isProbe))));
+        QCOMPARE(process->state(), QProcess::Running);
+        QCOMPARE(count([](const RecordedRequest &request) { return request.path == "/token"; }), 1);
     }
 };
 

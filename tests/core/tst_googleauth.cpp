@@ -335,9 +335,10 @@ private Q_SLOTS:
             401) << "Google did not allow the sign-in: Nope.";
         QTest::newRow("revoked") << FakeResponse::json({{"error", "invalid_grant"}}, 400)
                                  << "ops@example.com is not signed in. Sign in again in Settings.";
+        // A server in trouble has not refused anything, whatever page it sent.
         QTest::newRow("slow server error")
             << FakeResponse::html(502, "<html>bad gateway</html>").after(std::chrono::milliseconds(300))
-            << "Google's answer could not be read: illegal value";
+            << "Google's sign-in service could not answer (502). Try again later.";
     }
 
     void concurrentCallersShareOneRefresh()

@@ -1,5 +1,6 @@
 #include "AppLaunch.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <csignal>
@@ -25,6 +26,8 @@ QProcessEnvironment AppLaunch::environment() const
         env.remove(QString::fromLatin1(name));
     env = m_home.environment(env, m_google);
     env.insert(m_extra);
+    for (const auto &name : m_unset)
+        env.remove(name);
     return env;
 }
 
@@ -39,7 +42,20 @@ std::unique_ptr<QProcess> AppLaunch::start(
             script += QStringLiteral("printf '%s' '%1' | \"$NBR_KEYCHAIN_TOOL\" '%2' '%3'\n")
                           .arg(it.value(), keychainService, it.key());
     }
-    script += QStringLiteral("exec \"$@\"\n");
+    if (keyring && m_locked)
+        script += QStringLiteral("gdbus call --session --dest org.freedesktop.secrets --object-path "
+                                 "/org/freedesktop/secrets --method org.freedesktop.Secret.Service.Lock "
+                                 "\"['/org/freedesktop/secrets/collection/login']\" >/dev/null\n");
+    if (keyring && !m_locked && !m_dumpPath.isEmpty()) {
+        // The app runs as a child, so the keyring can be read in its session once it has ended.
+        script += QStringLiteral("set +e\n\"$@\"\nstatus=$?\n: > '%1'\n").arg(m_dumpPath);
+        for (const auto &account : m_dumpAccounts)
+            script += QStringLiteral("printf '%s ' '%2' >> '%1'; \"$NBR_KEYCHAIN_TOOL\" --read '%3' '%2' >> '%1'\n")
+                          .arg(m_dumpPath, account, keychainService);
+        script += QStringLiteral("exit $status\n");
+    } else {
+        script += QStringLiteral("exec \"$@\"\n");
+    }
     auto env = environment();
     env.insert(QStringLiteral("NBR_KEYCHAIN_TOOL"), m_keychainTool);
     QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("nimbrel")};
@@ -55,6 +71,30 @@ std::unique_ptr<QProcess> AppLaunch::start(
     process->setChildProcessModifier([] { ::setsid(); });
     process->start(command.takeFirst(), command);
     return process;
+}
+
+QMap<QString, QString> AppLaunch::readDump(const QString &path)
+{
+    QMap<QString, QString> items;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return items;
+    for (const auto &line : file.readAll().split('\n')) {
+        const auto pieces = line.trimmed().split(' ');
+        if (pieces.size() == 2)
+            items.insert(QString::fromUtf8(pieces[0]), QString::fromUtf8(pieces[1]));
+    }
+    return items;
+}
+
+QMap<QString, QString> AppLaunch::expectedDump(const QMap<QString, QString> &secrets, const QStringList &accounts)
+{
+    QMap<QString, QString> items;
+    for (const auto &account : accounts)
+        items.insert(account,
+            secrets.contains(account) ? QString::fromLatin1(secrets.value(account).toUtf8().toBase64())
+                                      : QStringLiteral("-"));
+    return items;
 }
 
 AppRun AppLaunch::run(const QStringList &arguments, const QMap<QString, QString> &secrets, bool keyring,

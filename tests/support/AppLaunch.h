@@ -30,6 +30,22 @@ public:
     QProcessEnvironment environment() const;
     // Sets one more variable for every launch (another endpoint, say).
     void setVariable(const QString &name, const QString &value) { m_extra.insert(name, value); }
+    // Leaves a variable out of every launch.
+    void unsetVariable(const QString &name) { m_unset.append(name); }
+    // After storing the secrets, locks the keyring, as a session that nobody unlocked has it.
+    void setKeyringLocked(bool locked) { m_locked = locked; }
+    // After the app ends, and in its keyring session, writes what each of these accounts' items
+    // holds to `path`, one line each: "<account> <base64 value>", or "<account> -" when there is
+    // none. (Not with a locked keyring, which nobody could read.)
+    void setKeychainDump(QString path, QStringList accounts)
+    {
+        m_dumpPath = std::move(path);
+        m_dumpAccounts = std::move(accounts);
+    }
+    // What a dump file holds, by account ("-" for no item).
+    static QMap<QString, QString> readDump(const QString &path);
+    // The dump lines that `secrets` would give, had nothing changed them.
+    static QMap<QString, QString> expectedDump(const QMap<QString, QString> &secrets, const QStringList &accounts);
 
     // Started and left running; `wrapper` (a program and its first arguments) runs the app, as
     // `time` would.
@@ -54,6 +70,10 @@ private:
     QString m_app;
     QString m_keychainTool;
     QProcessEnvironment m_extra;
+    QStringList m_unset;
+    bool m_locked = false;
+    QString m_dumpPath;
+    QStringList m_dumpAccounts;
 };
 
 } // namespace nbr::test

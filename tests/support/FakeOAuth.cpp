@@ -1,8 +1,10 @@
 #include "FakeOAuth.h"
 
 #include "FakeGoogle.h"
+#include "TestKeys.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QUrlQuery>
@@ -16,6 +18,52 @@ FakeResponse oauthError(int status, const QString &error, const QString &descrip
         {{QStringLiteral("error"), error}, {QStringLiteral("error_description"), description}}, status);
 }
 } // namespace
+
+const QString FakeOAuth::jwtBearer = QStringLiteral("urn:ietf:params:oauth:grant-type:jwt-bearer");
+
+void FakeOAuth::registerServiceAccount(QString email, QByteArray publicPem, QString audience)
+{
+    m_serviceAccounts.insert(std::move(email), {std::move(publicPem), std::move(audience)});
+}
+
+std::variant<QString, FakeResponse> FakeOAuth::checkAssertion(const QString &assertion)
+{
+    const auto badSignature
+        = oauthError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid JWT Signature."));
+    const auto pieces = assertion.toLatin1().split('.');
+    if (pieces.size() != 3)
+        return oauthError(400, QStringLiteral("invalid_request"), QStringLiteral("Malformed JWT."));
+    const auto decoded = [](const QByteArray &piece) {
+        return QJsonDocument::fromJson(QByteArray::fromBase64(piece, QByteArray::Base64UrlEncoding)).object();
+    };
+    const QJsonObject header = decoded(pieces[0]);
+    const QJsonObject claims = decoded(pieces[1]);
+    if (header.value(QStringLiteral("alg")).toString() != u"RS256")
+        return badSignature;
+    const QString issuer = claims.value(QStringLiteral("iss")).toString();
+    const auto account = m_serviceAccounts.constFind(issuer);
+    if (account == m_serviceAccounts.cend())
+        return oauthError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid grant: account not found"));
+    const QByteArray signature = QByteArray::fromBase64(pieces[2], QByteArray::Base64UrlEncoding);
+    if (!verifyRs256(account->publicPem, pieces[0] + '.' + pieces[1], signature))
+        return badSignature;
+    if (claims.value(QStringLiteral("aud")).toString() != account->audience)
+        return oauthError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid JWT: Failed audience check."));
+    if (claims.value(QStringLiteral("scope")).toString().trimmed().isEmpty())
+        return oauthError(
+            400, QStringLiteral("invalid_scope"), QStringLiteral("Invalid OAuth scope or ID token audience provided."));
+    // An hour at most, issued no later than a few minutes from now, not yet expired.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const auto issued = claims.value(QStringLiteral("iat"));
+    const auto expires = claims.value(QStringLiteral("exp"));
+    if (!issued.isDouble() || !expires.isDouble() || expires.toInteger() <= now || issued.toInteger() > now + 300
+        || expires.toInteger() <= issued.toInteger() || expires.toInteger() - issued.toInteger() > 3600)
+        return oauthError(400, QStringLiteral("invalid_grant"),
+            QStringLiteral("Invalid JWT: Token must be a short-lived token (60 minutes) and in a reasonable "
+                           "timeframe. Check your iat and exp values in the JWT claim."));
+    m_accepted.append(claims);
+    return issuer;
+}
 
 void FakeOAuth::registerClient(QString id, QString secret)
 {
@@ -96,6 +144,9 @@ FakeResponse FakeOAuth::consent(const RecordedRequest &request)
 std::optional<FakeResponse> FakeOAuth::checkClient(const RecordedRequest &request) const
 {
     const auto fields = form(request.body);
+    // An assertion authenticates itself: no client takes part.
+    if (fields.value(QStringLiteral("grant_type")) == jwtBearer)
+        return std::nullopt;
     // Desktop clients have a secret, and Google insists on it.
     if (fields.value(QStringLiteral("client_secret")).isEmpty())
         return oauthError(400, QStringLiteral("invalid_request"), QStringLiteral("client_secret is missing."));
@@ -130,6 +181,11 @@ FakeResponse FakeOAuth::token(const RecordedRequest &request)
         m_refreshTokens.insert(refreshToken, email);
         answer.insert(QStringLiteral("refresh_token"), refreshToken);
         answer.insert(QStringLiteral("id_token"), idTokenFor(email));
+    } else if (grantType == jwtBearer) {
+        auto checked = checkAssertion(fields.value(QStringLiteral("assertion")));
+        if (auto *refusal = std::get_if<FakeResponse>(&checked))
+            return *refusal;
+        email = std::get<QString>(checked);
     } else if (grantType == u"refresh_token") {
         email = m_refreshTokens.value(fields.value(QStringLiteral("refresh_token")));
         if (email.isEmpty())

@@ -34,4 +34,18 @@ AuthError AuthError::cancelled()
     return {Kind::cancelled, {}, QStringLiteral("Sign-in was cancelled.")};
 }
 
+AuthError AuthError::unavailable(int status, const QString &reason)
+{
+    return {Kind::unavailable, reason,
+        QStringLiteral("Google's sign-in service could not answer (") + QString::number(status)
+            + (reason.isEmpty() ? QStringLiteral("). Try again later.")
+                                : QStringLiteral("): ") + reason + QStringLiteral(". Try again later."))};
+}
+
+AuthError AuthError::credentialsRefused(const QString &path, const QString &reason)
+{
+    return {Kind::denied, reason,
+        QStringLiteral("Google refused the credentials in ") + path + QStringLiteral(": ") + reason};
+}
+
 } // namespace nbr

@@ -6,10 +6,8 @@
 #include "auth/PendingRefresh.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
-#include "net/NetworkError.h"
 
 #include <QCoroNetworkReply>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -126,29 +124,9 @@ AuthError GoogleAuth::denied(const QJsonObject &json)
     return AuthError::denied(QStringLiteral("unknown"));
 }
 
-QCoro::Task<GoogleAuth::TokenAnswer> GoogleAuth::postRaw(QByteArray body)
+QCoro::Task<TokenEndpoint::Answer> GoogleAuth::postRaw(QByteArray body)
 {
-    if (!m_session)
-        throw NetworkError(QStringLiteral("The app is shutting down."));
-    QNetworkRequest request(m_tokenEndpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(int(m_limits.deadline.count()));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    ReplyPtr reply(m_session->post(request, body));
-    const ReplyBody answer = co_await readWithin(reply.get(), m_limits);
-    // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
-    if (answer.end == ReplyEnd::tooLarge)
-        throw AuthError::badResponse(QStringLiteral("answer too large"));
-    // The body and the answer carry the secret, codes and tokens: only the outcome is written.
-    const int status = loggedHttpStatus(*reply, lcAuth(), elapsed.elapsed());
-    QJsonParseError parseError;
-    const auto document = QJsonDocument::fromJson(answer.bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw AuthError::badResponse(parseError.errorString());
-    if (!document.isObject())
-        throw AuthError::badResponse(QStringLiteral("not JSON"));
-    co_return TokenAnswer{status, document.object()};
+    co_return co_await TokenEndpoint::post(m_session, m_tokenEndpoint, m_limits, std::move(body));
 }
 
 void GoogleAuth::cacheToken(const QString &account, const QString &token, const QJsonObject &answer)
@@ -201,7 +179,7 @@ QCoro::Task<QString> GoogleAuth::exchange(OAuthClient client, QString code, QStr
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
         {QStringLiteral("redirect_uri"), redirect},
     };
-    const TokenAnswer answer = co_await postRaw(tokenRequestBody(form));
+    const TokenEndpoint::Answer answer = co_await postRaw(tokenRequestBody(form));
     if (answer.status != 200)
         throw denied(answer.json);
     const auto refreshToken = stringMember(answer.json, "refresh_token");
@@ -253,8 +231,12 @@ QCoro::Task<QString> GoogleAuth::refresh(QString account, OAuthClient client)
 {
     // A secret store that does not answer is reported as such, not as a signed-out account.
     const std::optional<QString> refreshToken = co_await m_keychain.read(account);
-    if (!refreshToken)
+    if (!refreshToken) {
+        // A locked keyring that nobody can unlock here (a report from cron) says "no such item".
+        if (const auto reason = co_await Keychain::whyClosed())
+            throw KeychainError::closed(*reason);
         throw AuthError::notSignedIn(account);
+    }
     const QMap<QString, QString> form{
         {QStringLiteral("client_id"), client.id},
         {QStringLiteral("client_secret"), client.secret},
@@ -262,7 +244,7 @@ QCoro::Task<QString> GoogleAuth::refresh(QString account, OAuthClient client)
         {QStringLiteral("refresh_token"), *refreshToken},
     };
     qCDebug(lcAuth).noquote() << "refreshing the access token of" << account;
-    const TokenAnswer answer = co_await postRaw(tokenRequestBody(form));
+    const TokenEndpoint::Answer answer = co_await postRaw(tokenRequestBody(form));
     if (answer.status == 200) {
         const auto token = answer.json.value(QStringLiteral("access_token"));
         if (!token.isString())
@@ -273,9 +255,11 @@ QCoro::Task<QString> GoogleAuth::refresh(QString account, OAuthClient client)
     if (stringMember(answer.json, "error") == u"invalid_grant") {
         // Google revoked this grant. Forget it, unless a newer sign-in already stored another one;
         // a store that cannot say which one it holds is reported rather than guessed at.
+        // A run that leaves the keychain alone (a report) only says so.
         const std::optional<QString> stored = co_await m_keychain.read(account);
         if (stored == refreshToken) {
-            co_await m_keychain.remove(account);
+            if (m_writesKeychain)
+                co_await m_keychain.remove(account);
             m_cache.remove(account);
         }
         throw AuthError::notSignedIn(account);

@@ -3,6 +3,7 @@
 #include "auth/Keychain.h"
 #include "auth/OAuthClient.h"
 #include "auth/PKCE.h"
+#include "auth/TokenEndpoint.h"
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
 #include "sources/Cancellation.h"
@@ -54,6 +55,9 @@ public:
     // Token requests get 60 s from sending and the usual cap on the body; tests shorten both.
     void setLimits(ReplyLimits limits) { m_limits = limits; }
     const ReplyLimits &limits() const { return m_limits; }
+    // Off for a run that must leave the keychain as it found it (a report): a grant Google revoked
+    // is then only reported, not deleted.
+    void setWritesKeychain(bool writes) { m_writesKeychain = writes; }
     // Five minutes for the user to finish in the browser; tests shorten it.
     void setRedirectTimeout(std::chrono::milliseconds timeout) { m_redirectTimeout = timeout; }
     std::chrono::milliseconds redirectTimeout() const { return m_redirectTimeout; }
@@ -66,11 +70,7 @@ public:
     static AuthError denied(const QJsonObject &json);
 
 private:
-    struct TokenAnswer {
-        int status = 0;
-        QJsonObject json;
-    };
-    QCoro::Task<TokenAnswer> postRaw(QByteArray body);
+    QCoro::Task<TokenEndpoint::Answer> postRaw(QByteArray body);
     // Trades the stored refresh token for an access token and caches it.
     QCoro::Task<QString> refresh(QString account, OAuthClient client);
     QCoro::Task<QString> exchange(OAuthClient client, QString code, QString verifier, QString redirect);
@@ -83,6 +83,7 @@ private:
     Clock m_clock;
     ReplyLimits m_limits;
     std::chrono::milliseconds m_redirectTimeout = std::chrono::minutes(5);
+    bool m_writesKeychain = true;
     QHash<QString, Access> m_cache;
     // The refresh on its way, per account.
     QHash<QString, std::shared_ptr<PendingRefresh>> m_refreshing;

@@ -1,6 +1,7 @@
 #include "auth/Keychain.h"
 
 #include "Logging.h"
+#include "auth/SecretServiceStatus.h"
 
 #include <QCoroSignal>
 #include <QStringDecoder>
@@ -16,6 +17,25 @@ KeychainError::KeychainError(int status, const QString &detail, Action action)
         + QString::number(status) + QStringLiteral("): ") + detail)
     , m_status(status)
 {
+}
+
+KeychainError::KeychainError(QString description, int status)
+    : Error(std::move(description))
+    , m_status(status)
+{
+}
+
+KeychainError KeychainError::closed(const QString &reason, Action action)
+{
+    return {(action == Action::store ? QStringLiteral("The system keychain could not store the secret: ")
+                                     : QStringLiteral("The system keychain could not read the secret: "))
+            + reason + u'.',
+        -1};
+}
+
+QCoro::Task<std::optional<QString>> Keychain::whyClosed()
+{
+    co_return co_await SecretServiceStatus::whyClosed();
 }
 
 namespace {
@@ -48,7 +68,11 @@ QCoro::Task<std::optional<QString>> Keychain::read(QString account) const
     }
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    throw KeychainError(int(job->error()), job->errorString(), KeychainError::Action::read);
+    const int status = int(job->error());
+    const QString detail = job->errorString();
+    if (const auto reason = co_await whyClosed())
+        throw KeychainError::closed(*reason, KeychainError::Action::read);
+    throw KeychainError(status, detail, KeychainError::Action::read);
 }
 
 QCoro::Task<void> Keychain::set(QString value, QString account) const
@@ -57,8 +81,13 @@ QCoro::Task<void> Keychain::set(QString value, QString account) const
     job->setKey(account);
     job->setBinaryData(value.toUtf8());
     job = co_await run(std::move(job));
-    if (job->error() != QKeychain::NoError)
-        throw KeychainError(int(job->error()), job->errorString());
+    if (job->error() != QKeychain::NoError) {
+        const int status = int(job->error());
+        const QString detail = job->errorString();
+        if (const auto reason = co_await whyClosed())
+            throw KeychainError::closed(*reason, KeychainError::Action::store);
+        throw KeychainError(status, detail);
+    }
 }
 
 QCoro::Task<void> Keychain::remove(QString account) const

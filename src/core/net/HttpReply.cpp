@@ -101,7 +101,7 @@ int httpStatus(const QNetworkReply &reply)
         return status.toInt();
     // Qt reports an inactivity time-out as a cancelled transfer.
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
-        throw NetworkError(QStringLiteral("Google did not answer in time."));
+        throw NetworkError(QStringLiteral("Google did not answer in time."), NetworkError::Kind::timedOut);
     throw NetworkError(QStringLiteral("Could not reach Google: ") + reply.errorString());
 }
 

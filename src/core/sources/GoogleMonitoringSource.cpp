@@ -11,6 +11,7 @@
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,17 +104,72 @@ GoogleMonitoringSource::GoogleMonitoringSource(
 
 QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken cancel)
 {
+    for (int retry = 0;; ++retry) {
+        std::exception_ptr failure;
+        std::optional<std::chrono::milliseconds> wait;
+        try {
+            co_return co_await getPageOnce(url, cancel);
+        } catch (const CancelledError &) {
+            throw;
+        } catch (const Error &error) {
+            failure = std::current_exception();
+            wait = waitBeforeRetry(error, retry);
+        }
+        if (!wait)
+            std::rethrow_exception(failure);
+        qCDebug(lcMonitoring).noquote() << requestLine("GET", url) << "sent again in" << wait->count() << "ms";
+        co_await QCoro::sleepFor(*wait);
+        cancel.throwIfCancelled();
+    }
+}
+
+std::optional<std::chrono::milliseconds> GoogleMonitoringSource::waitBeforeRetry(const Error &error, int retry) const
+{
+    if (retry >= m_retries.retries)
+        return std::nullopt;
+    std::optional<std::chrono::milliseconds> wait;
+    if (const auto *google = dynamic_cast<const MonitoringError *>(&error)) {
+        const int status = google->status();
+        // An answer too large or unreadable would come back the same; other errors are refusals.
+        if (google->kind() != MonitoringError::Kind::api
+            || !(status == 429 || status == 500 || status == 502 || status == 503 || status == 504))
+            return std::nullopt;
+        if (google->retryAfter())
+            wait = std::chrono::duration_cast<std::chrono::milliseconds>(*google->retryAfter());
+    } else if (const auto *network = dynamic_cast<const NetworkError *>(&error)) {
+        // A time-out has already had the whole deadline.
+        if (network->kind() == NetworkError::Kind::timedOut)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!wait)
+        wait = m_retries.backoff(retry + 1);
+    if (*wait > m_retries.longestWait || *wait >= m_retries.remaining()) {
+        qCDebug(lcMonitoring).noquote() << "not waiting" << wait->count() << "ms to send a read again: past the limit";
+        return std::nullopt;
+    }
+    return wait;
+}
+
+QCoro::Task<QJsonObject> GoogleMonitoringSource::getPageOnce(QUrl url, CancelToken cancel)
+{
     const QString accessToken = co_await m_token();
     cancel.throwIfCancelled();
     if (!m_session)
         throw NetworkError(QStringLiteral("The app is shutting down."));
+    // Nothing outlives the run that asked for it.
+    ReplyLimits limits = m_limits;
+    limits.deadline = std::min(limits.deadline, m_retries.remaining());
+    if (limits.deadline.count() <= 0)
+        throw NetworkError(QStringLiteral("Google did not answer in time."), NetworkError::Kind::timedOut);
 
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     if (m_userProject)
         request.setRawHeader("X-Goog-User-Project", m_userProject->toUtf8());
     // Silence ends a request as surely as the overall deadline does.
-    request.setTransferTimeout(int(m_limits.deadline.count()));
+    request.setTransferTimeout(int(limits.deadline.count()));
     QElapsedTimer elapsed;
     elapsed.start();
     ReplyPtr reply(m_session->get(request));
@@ -123,7 +179,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
             reply->abort();
     });
-    ReplyBody answer = co_await readWithin(reply.get(), m_limits);
+    ReplyBody answer = co_await readWithin(reply.get(), limits);
     cancel.throwIfCancelled();
     // Past the deadline the reply was aborted, which httpStatus reports as a time-out.
     if (answer.end == ReplyEnd::tooLarge) {
@@ -135,6 +191,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
     const int status = loggedHttpStatus(*reply, lcMonitoring(), elapsed.elapsed(),
         m_userProject ? QStringLiteral("(billed to the project)") : QString());
     const QByteArray body = std::move(answer.bytes);
+    const auto retryAfter = RetryPolicy::retryAfter(reply->rawHeader("Retry-After"), m_clock.now());
     reply.reset();
     QJsonDocument document;
     // (No co_await inside a conditional expression: GCC 12 miscompiles the temporaries.)
@@ -144,7 +201,7 @@ QCoro::Task<QJsonObject> GoogleMonitoringSource::getPage(QUrl url, CancelToken c
         document = parseBody(body);
     cancel.throwIfCancelled();
     if (status != 200)
-        throw MonitoringError::api(status, googleMessage(document));
+        throw MonitoringError::api(status, googleMessage(document), retryAfter);
     if (!document.isObject())
         throw MonitoringError::badResponse();
     co_return document.object();
@@ -237,10 +294,16 @@ QCoro::Task<QList<Resource>> GoogleMonitoringSource::discover(QString project, C
         } catch (const CancelledError &) {
             throw;
         } catch (const std::exception &error) {
-            // A probe the project refuses costs only that probe's resources, but says why.
-            qCWarning(lcMonitoring).noquote()
-                << "discovery of" << project << "could not list" << rawValue(probe.kind)
-                << QString(u'(' + probe.filter + QStringLiteral("):")) << describeError(error);
+            // A probe the project refuses costs only that probe's resources, but says why; a
+            // refusal to bill the project is the fallback's to report, once.
+            const auto *google = dynamic_cast<const MonitoringError *>(&error);
+            const QString line = QStringLiteral("discovery of ") + project + QStringLiteral(" could not list ")
+                + rawValue(probe.kind) + QStringLiteral(" (") + probe.filter + QStringLiteral("): ")
+                + describeError(error);
+            if (m_userProject && google && google->isUserProjectRefusal())
+                qCDebug(lcMonitoring).noquote() << line;
+            else
+                qCWarning(lcMonitoring).noquote() << line;
             if (!firstError)
                 firstError = std::current_exception();
             continue;

@@ -2,8 +2,10 @@
 
 #include "net/Endpoints.h"
 #include "net/HttpReply.h"
+#include "net/RetryPolicy.h"
 #include "sources/MetricsSource.h"
 #include "values/Clock.h"
+#include "values/Error.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -55,9 +57,16 @@ public:
     // Google's answers get 60 s from sending and the usual cap on the body; tests shorten both.
     void setLimits(ReplyLimits limits) { m_limits = limits; }
     const ReplyLimits &limits() const { return m_limits; }
+    // Each read is sent once unless told otherwise (a report sends it again as Google asks).
+    void setRetries(RetryPolicy retries) { m_retries = retries; }
+    const RetryPolicy &retries() const { return m_retries; }
 
 private:
     QCoro::Task<QJsonObject> getPage(QUrl url, CancelToken cancel);
+    QCoro::Task<QJsonObject> getPageOnce(QUrl url, CancelToken cancel);
+    // How long to wait before sending again after `error` on try `retry` (0 for the first), or
+    // nothing when it is not to be sent again.
+    std::optional<std::chrono::milliseconds> waitBeforeRetry(const Error &error, int retry) const;
     QCoro::Task<QList<Series>> fetchSeries(SeriesQuery seriesQuery, Resource resource, TimeWindow window,
         CancelToken cancel, std::shared_ptr<FetchNotes> notes);
 
@@ -67,6 +76,7 @@ private:
     QUrl m_endpoint;
     Clock m_clock;
     ReplyLimits m_limits;
+    RetryPolicy m_retries;
 };
 
 } // namespace nbr

@@ -12,10 +12,17 @@ MonitoringError::MonitoringError(Kind kind, int status, QString message, QString
 {
 }
 
-MonitoringError MonitoringError::api(int status, QString message)
+MonitoringError MonitoringError::api(int status, QString message, std::optional<std::chrono::seconds> retryAfter)
 {
     QString description = QStringLiteral("Google answered ") + QString::number(status) + QStringLiteral(": ") + message;
-    return {Kind::api, status, std::move(message), std::move(description)};
+    MonitoringError error{Kind::api, status, std::move(message), std::move(description)};
+    error.m_retryAfter = retryAfter;
+    return error;
+}
+
+bool MonitoringError::isTransient() const
+{
+    return m_kind == Kind::badResponse || m_status == 429 || m_status >= 500;
 }
 
 MonitoringError MonitoringError::badResponse()

@@ -2,6 +2,9 @@
 
 #include "values/Error.h"
 
+#include <chrono>
+#include <optional>
+
 namespace nbr {
 
 // Google's Cloud Monitoring answered, but not with data.
@@ -15,12 +18,16 @@ public:
         badResponse,
     };
 
-    static MonitoringError api(int status, QString message);
+    // `retryAfter`: how long Google asked the caller to wait before the next try (Retry-After).
+    static MonitoringError api(int status, QString message, std::optional<std::chrono::seconds> retryAfter = {});
     static MonitoringError badResponse();
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     QString message() const { return m_message; }
+    const std::optional<std::chrono::seconds> &retryAfter() const { return m_retryAfter; }
+    // A quota that refills (429), a server error (5xx) or an answer cut or garbled on its way.
+    bool isTransient() const override;
 
     // Whether Google refused to bill the project named in X-Goog-User-Project (no permission to
     // use it, the API not enabled there, no billing).
@@ -32,6 +39,7 @@ private:
     Kind m_kind;
     int m_status;
     QString m_message;
+    std::optional<std::chrono::seconds> m_retryAfter;
 };
 
 } // namespace nbr

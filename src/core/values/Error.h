@@ -17,6 +17,10 @@ public:
     }
     QString description() const { return m_description; }
     const char *what() const noexcept override { return "nbr::Error"; }
+    // Whether the same request may well succeed a little later (a time-out, a lost connection, a
+    // server error, a quota that refills), as opposed to failing until someone acts (no access,
+    // nothing there, not signed in).
+    virtual bool isTransient() const { return false; }
 
 private:
     QString m_description;
@@ -52,6 +56,13 @@ inline QString describeError(const std::exception &error)
     if (const auto *ours = dynamic_cast<const Error *>(&error))
         return ours->description();
     return QString::fromUtf8(error.what());
+}
+
+// isTransient() of any failure; others than ours are not.
+inline bool isTransient(const std::exception &error)
+{
+    const auto *ours = dynamic_cast<const Error *>(&error);
+    return ours && ours->isTransient();
 }
 
 } // namespace nbr

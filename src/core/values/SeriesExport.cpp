@@ -53,9 +53,11 @@ QString unitText(MetricUnit unit)
     return {};
 }
 
-QString csv(const QList<Series> &series, MetricUnit unit)
+QString csv(const QList<Series> &series, MetricUnit unit, const std::optional<QTimeZone> &zone)
 {
     QStringList header{QStringLiteral("time (UTC)")};
+    if (zone)
+        header.append(csvField(QStringLiteral("time (") + QString::fromUtf8(zone->id()) + u')'));
     for (const auto &one : series)
         header.append(csvField(one.name + QStringLiteral(" (") + unitText(unit) + u')'));
     // Every instant any series has, each with its value per series.
@@ -72,6 +74,8 @@ QString csv(const QList<Series> &series, MetricUnit unit)
     QString text = header.join(u',') + QStringLiteral("\r\n");
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         QStringList cells{isoTime(it.key())};
+        if (zone)
+            cells.append(it.key().toTimeZone(*zone).toString(Qt::ISODate));
         for (const auto &value : it.value())
             cells.append(value ? rawNumber(*value) : QString());
         text += cells.join(u',') + QStringLiteral("\r\n");

@@ -5,6 +5,9 @@
 #include "values/TimeWindow.h"
 
 #include <QJsonObject>
+#include <QTimeZone>
+
+#include <optional>
 
 namespace nbr {
 
@@ -21,8 +24,9 @@ QString unitText(MetricUnit unit);
 //
 // CSV (RFC 4180): a header "time (UTC)" and one column per series named with its unit, then one
 // row per instant any series has, in time order: ISO 8601 UTC times, raw values, an empty cell
-// where a series has no point.
-QString csv(const QList<Series> &series, MetricUnit unit);
+// where a series has no point. With `zone`, a second column "time (<zone>)" gives each instant
+// in that zone, with its offset.
+QString csv(const QList<Series> &series, MetricUnit unit, const std::optional<QTimeZone> &zone = std::nullopt);
 // {"panel", "title", "unit", "window": {start, end}, "alignmentSeconds", "series": [{"name",
 // "points": [{"time", "value"}]}]}
 QJsonObject json(const PanelTemplate &panel, const QList<Series> &series, const TimeWindow &window);

@@ -97,6 +97,8 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     QList<Series> past;
     std::optional<QString> pastFailure;
     QString failure;
+    bool transient = false;
+    bool pastTransient = false;
     bool cancelled = false;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -106,6 +108,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
         cancelled = true;
     } catch (const std::exception &error) {
         failure = describeError(error);
+        transient = isTransient(error);
     }
     const qint64 milliseconds = elapsed.elapsed();
     // The past window follows the same rules as any read; its failure leaves the present shown.
@@ -117,6 +120,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
             cancelled = true;
         } catch (const std::exception &error) {
             pastFailure = describeError(error);
+            pastTransient = isTransient(error);
         }
     }
     // A superseded or abandoned load never touches what is shown.
@@ -129,6 +133,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     m_inFlight = false;
     m_past = std::move(past);
     m_pastError = std::move(pastFailure);
+    m_pastErrorTransient = pastTransient;
     if (m_pastError)
         qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "could not read"
                                      << title(comparison).toLower() << "for comparison:" << *m_pastError;
@@ -141,6 +146,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     } else {
         qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "failed:" << failure;
         m_error = failure;
+        m_errorTransient = transient;
         m_series.clear();
     }
     m_loading = false;

@@ -60,6 +60,10 @@ public:
     };
     const std::optional<Fetch> &lastFetch() const { return m_lastFetch; }
     const std::optional<QString> &error() const { return m_error; }
+    // Whether the error, or the past window's, may pass if asked again later (a time-out, a
+    // server error, a quota), rather than being a refusal.
+    bool isErrorTransient() const { return m_errorTransient; }
+    bool isPastErrorTransient() const { return m_pastErrorTransient; }
     bool hasPoints() const;
     int loadsStarted() const { return m_loadsStarted; }
     // Whether a load has started and ended (with data or an error).
@@ -87,6 +91,8 @@ private:
     std::optional<QString> m_pastError;
     std::optional<Fetch> m_lastFetch;
     std::optional<QString> m_error;
+    bool m_errorTransient = false;
+    bool m_pastErrorTransient = false;
     bool m_loading = true;
     bool m_active = false;
     QString m_loadedKey;

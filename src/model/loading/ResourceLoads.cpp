@@ -44,21 +44,35 @@ bool ResourceLoads::isSettled() const
     return active > 0;
 }
 
-QStringList ResourceLoads::problems() const
+QString ResourceLoads::Gap::line() const
 {
-    QStringList found;
+    QString title = load->panel().title;
+    if (pastOnly && load->lastFetch())
+        title += QStringLiteral(" (") + nbr::title(load->lastFetch()->comparison).toLower() + u')';
+    return title + QStringLiteral(": ") + reason;
+}
+
+QList<ResourceLoads::Gap> ResourceLoads::gaps() const
+{
+    QList<Gap> found;
     for (const auto *load : m_loads) {
         if (!load->isActive())
             continue;
-        const QString &title = load->panel().title;
         if (!load->isSettled())
-            found.append(title + QStringLiteral(": still loading"));
+            found.append({load, QStringLiteral("still loading"), false, true});
         else if (load->error())
-            found.append(title + QStringLiteral(": ") + *load->error());
+            found.append({load, *load->error(), false, load->isErrorTransient()});
         else if (load->pastError() && load->lastFetch())
-            found.append(title + QStringLiteral(" (") + nbr::title(load->lastFetch()->comparison).toLower()
-                + QStringLiteral("): ") + *load->pastError());
+            found.append({load, *load->pastError(), true, load->isPastErrorTransient()});
     }
+    return found;
+}
+
+QStringList ResourceLoads::problems() const
+{
+    QStringList found;
+    for (const auto &gap : gaps())
+        found.append(gap.line());
     return found;
 }
 

@@ -37,8 +37,21 @@ public:
 
     // Every active load has ended, with data or an error (and at least one is active).
     bool isSettled() const;
-    // One line per active load that shows no data, or only part of it: "<panel title>: <why>",
-    // "still loading" when it has not ended. Empty when every active load shows its data.
+
+    // An active load that shows no data, or only part of it.
+    struct Gap {
+        const PanelLoad *load = nullptr;
+        // Why, as Google or the app said it ("still loading" when it has not ended).
+        QString reason;
+        // What is missing is only the past window drawn for comparison.
+        bool pastOnly = false;
+        // Asking again later may fill it (a time-out, a server error, a load not ended yet).
+        bool transient = false;
+        // "<panel title>: <why>", or "<panel title> (a week ago): <why>".
+        QString line() const;
+    };
+    QList<Gap> gaps() const;
+    // One line per gap. Empty when every active load shows its data.
     QStringList problems() const;
 
 Q_SIGNALS:

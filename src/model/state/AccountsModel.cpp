@@ -24,12 +24,12 @@ AccountsModel::AccountsModel(Setup setup, QObject *parent)
 
 void AccountsModel::loadClient()
 {
-    auto &settings = *m_setup.settings;
-    const auto storedID = settings.value(clientIDKey).toString();
+    const auto &settings = m_setup.settings;
+    const auto storedID = settings ? settings->value(clientIDKey).toString() : QString();
     m_client.id = !storedID.isEmpty() ? storedID : m_setup.bundledClientID.value_or(QString());
     // Until the keychain answers, the bundled secret stands in.
     m_client.secret = m_setup.bundledClientSecret.value_or(QString());
-    m_accounts = settings.value(accountsKey).toStringList();
+    m_accounts = settings ? settings->value(accountsKey).toStringList() : QStringList();
     if (m_setup.loadClientAtCreation)
         ensureClientLoaded();
 }
@@ -52,10 +52,15 @@ QCoro::Task<void> AccountsModel::loadClientSecret()
     const auto settings = m_setup.settings;
     const auto bundledSecret = m_setup.bundledClientSecret;
     const int assignmentsBefore = m_clientAssignments;
+    const bool writes = m_setup.writes;
+    // What an older version left in the settings stands in for a run that may not move it.
+    std::optional<QString> legacySecret;
     try {
         // Older versions kept the secret in the settings file: move it into the keychain once,
         // and drop it from the settings only when the keychain holds a secret.
-        if (settings->contains(legacySecretKey)) {
+        if (settings && settings->contains(legacySecretKey) && !writes) {
+            legacySecret = settings->value(legacySecretKey).toString();
+        } else if (settings && settings->contains(legacySecretKey)) {
             const QString settingsSecret = settings->value(legacySecretKey).toString();
             if (!settingsSecret.isEmpty()) {
                 const auto existing = co_await keychain.read(clientSecretAccount);
@@ -81,7 +86,9 @@ QCoro::Task<void> AccountsModel::loadClientSecret()
         co_return;
     // A client the user assigned meanwhile is newer than what was stored.
     if (m_clientAssignments == assignmentsBefore) {
-        const QString secret = stored && !stored->isEmpty() ? *stored : bundledSecret.value_or(QString());
+        const QString secret = stored && !stored->isEmpty() ? *stored
+            : legacySecret && !legacySecret->isEmpty()      ? *legacySecret
+                                                            : bundledSecret.value_or(QString());
         if (secret.isEmpty())
             m_clientFailure = failure;
         if (secret != m_client.secret) {
@@ -120,7 +127,10 @@ void AccountsModel::setClient(OAuthClient client)
 
 void AccountsModel::saveClient()
 {
-    m_setup.settings->setValue(clientIDKey, m_client.id);
+    if (!m_setup.writes)
+        return;
+    if (m_setup.settings)
+        m_setup.settings->setValue(clientIDKey, m_client.id);
     [](Keychain keychain, QString secret) -> QCoro::Task<void> {
         try {
             co_await keychain.set(secret, AccountsModel::clientSecretAccount);
@@ -134,7 +144,8 @@ void AccountsModel::setAccounts(QStringList accounts)
 {
     const bool changed = accounts != m_accounts;
     m_accounts = std::move(accounts);
-    m_setup.settings->setValue(accountsKey, m_accounts);
+    if (m_setup.writes && m_setup.settings)
+        m_setup.settings->setValue(accountsKey, m_accounts);
     if (changed)
         Q_EMIT accountsChanged();
 }
@@ -213,6 +224,8 @@ void AccountsModel::signOut(const QString &account)
 
 GoogleMonitoringSource::TokenProvider AccountsModel::tokenProvider(const QString &account)
 {
+    if (m_setup.credentials)
+        return [credentials = m_setup.credentials] { return credentials->accessToken(); };
     if (!isClientPending()) {
         return [auth = m_setup.auth, account, client = m_client] { return auth->accessToken(account, client); };
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/FileCredentials.h"
 #include "auth/GoogleAuth.h"
 #include "auth/OAuthClient.h"
 #include "sources/GoogleMonitoringSource.h"
@@ -20,6 +21,7 @@ class AccountsModel : public QObject
     Q_OBJECT
 public:
     struct Setup {
+        // Null: no client ID or account is read or kept.
         std::shared_ptr<QSettings> settings;
         // The keychain of refresh tokens and the client secret.
         Keychain keychain;
@@ -32,6 +34,11 @@ public:
         // Read the client secret from the keychain at creation. Off for the demo-only mode, which
         // then touches the keychain only if something asks for the client.
         bool loadClientAtCreation = true;
+        // Off for a run beside the window (a report): the settings and the keychain are read,
+        // never written, and an older version's secret is not moved.
+        bool writes = true;
+        // Credentials from a file that every account's reads use instead of its sign-in.
+        std::shared_ptr<FileCredentials> credentials;
     };
 
     static const QString clientSecretAccount; // "oauthClientSecret"
@@ -66,7 +73,7 @@ public:
 
     // Access tokens of `account` for a project's reads, through the client as it is now (a later
     // change of the client reaches only providers made later), or, while the keychain has not
-    // answered yet, through the stored client once it has.
+    // answered yet, through the stored client once it has; with credentials from a file, theirs.
     GoogleMonitoringSource::TokenProvider tokenProvider(const QString &account);
 
 Q_SIGNALS:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "auth/FileCredentials.h"
 #include "auth/GoogleAuth.h"
+#include "net/RetryPolicy.h"
 #include "sources/DemoSource.h"
 #include "sources/MetricsSource.h"
 #include "state/AccountsModel.h"
@@ -40,6 +42,7 @@ public:
         // What the last session discovered, selected and chose, shown at once on the next launch
         // (in the cache folder). Empty: nothing is kept.
         QString sessionPath;
+        // Null: nothing is read or kept (a run that must read nothing saved).
         std::shared_ptr<QSettings> settings;
         QNetworkAccessManager *network = nullptr;
         // The keychain of refresh tokens and the client secret.
@@ -58,9 +61,17 @@ public:
         // Read the client secret from the keychain at creation. Off for the demo-only mode, which
         // then touches the keychain only if something asks for the client.
         bool loadClientAtCreation = true;
-        // Off for headless pictures: the workspace and the session are read, never written (a
-        // running instance owns them).
-        bool writesWorkspace = true;
+        // A run without a window (a picture, an export, a list), beside which a window may be
+        // running: it reads the workspace, the kept resources, the settings and the keychain,
+        // and never writes any of them (a running instance owns them); its time range is what
+        // it is told, never what a window remembered; and its window does not slide.
+        bool headless = false;
+        // Whether reads are sent again when Google says "not now", and until when anything is
+        // sent at all. The window sends each read once.
+        RetryPolicy retries;
+        // Credentials from a file for every account's reads, in place of the keychain (a report
+        // on a machine without a desktop). Null: each account's own sign-in.
+        std::shared_ptr<FileCredentials> credentials;
 
         // The user's own: saved files, keychain, build configuration, and Google's hosts unless
         // the process environment names stand-ins.
@@ -78,7 +89,8 @@ public:
     // Alerts, the overview and service health, kept in step with the projects and the time.
     OnCallModels *onCall() const { return m_onCall; }
 
-    // Starts the discovery of every saved project and the 30-second clock; only the first call counts.
+    // Starts the discovery of every saved project and the 30-second clock (not for a headless
+    // run, whose window stays where it started); only the first call counts.
     void start();
     // One turn of the clock: the window slides and failed discoveries are retried when due.
     void tick();

@@ -6,6 +6,7 @@
 #include "sources/GoogleMonitoringSource.h"
 #include "state/AccountsModel.h"
 #include "storage/WorkspaceStore.h"
+#include "values/NearMatches.h"
 #include "values/ProjectID.h"
 
 #include <QFileInfo>
@@ -159,6 +160,7 @@ void ProjectsModel::removeProject(const QString &projectID)
     });
     if (m_resources.remove(projectID))
         Q_EMIT resourcesChanged();
+    m_transientErrors.remove(projectID);
     if (m_discoveryErrors.remove(projectID))
         Q_EMIT discoveryErrorsChanged();
     m_discoveryStarted.remove(projectID);
@@ -174,6 +176,7 @@ void ProjectsModel::discover(const QString &projectID)
         m_discovering.insert(projectID);
         Q_EMIT discoveringChanged();
     }
+    m_transientErrors.remove(projectID);
     if (m_discoveryErrors.remove(projectID))
         Q_EMIT discoveryErrorsChanged();
     const quint64 run = ++m_discoveryRuns;
@@ -188,10 +191,12 @@ QCoro::Task<void> ProjectsModel::runDiscovery(QString projectID, quint64 run, st
     QPointer<ProjectsModel> self(this);
     std::optional<QList<Resource>> found;
     QString failure;
+    bool transient = false;
     try {
         found = co_await source->discover(projectID);
     } catch (const std::exception &error) {
         failure = describeError(error);
+        transient = isTransient(error);
     }
     if (!self)
         co_return;
@@ -211,6 +216,8 @@ QCoro::Task<void> ProjectsModel::runDiscovery(QString projectID, quint64 run, st
         } else {
             qCWarning(lcModel).noquote() << "discovery" << run << "of" << projectID << "failed:" << failure;
             m_discoveryErrors.insert(projectID, failure);
+            if (transient)
+                m_transientErrors.insert(projectID);
             Q_EMIT discoveryErrorsChanged();
         }
     }
@@ -257,13 +264,64 @@ QString ProjectsModel::whyNotFound(const QString &id) const
 {
     const QString project = id.section(u'/', 0, 0, QString::SectionSkipEmpty);
     QString line = QStringLiteral("no resource ") + id;
+    const QStringList near = nearResources(id);
+    const QString nearText = QStringLiteral("near: ") + near.join(QStringLiteral(", "));
     if (m_discoveryErrors.contains(project))
         line += QStringLiteral(": ") + m_discoveryErrors.value(project);
     else if (m_discovering.contains(project))
         line += QStringLiteral(": its project's discovery did not end in time");
     else if (indexOfProject(project) < 0)
-        line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace)");
+        line += QStringLiteral(" (the project ") + project + QStringLiteral(" is not in the workspace")
+            + (near.isEmpty() ? QString() : QStringLiteral("; ") + nearText) + u')';
+    else if (!near.isEmpty())
+        line += QStringLiteral(" (") + nearText + u')';
     return line;
+}
+
+QStringList ProjectsModel::nearResources(const QString &id) const
+{
+    const auto pieces = id.split(u'/');
+    if (pieces.size() != 3)
+        return {};
+    const QString &project = pieces[0];
+    const QString &kind = pieces[1];
+    const QString &name = pieces[2];
+    QStringList found;
+    const auto sameName
+        = [&](const Resource &resource) { return resource.name.compare(name, Qt::CaseInsensitive) == 0; };
+    if (const auto resources = m_resources.constFind(project); resources != m_resources.cend()) {
+        QStringList names;
+        for (const auto &resource : *resources) {
+            if (rawValue(resource.kind) == kind)
+                names.append(resource.name);
+        }
+        for (const auto &near : NearMatches::find(name, names))
+            found.append(project + u'/' + kind + u'/' + near);
+        // The right name under another kind.
+        for (const auto &resource : *resources) {
+            if (rawValue(resource.kind) != kind && sameName(resource))
+                found.append(resource.id());
+        }
+        return found;
+    }
+    if (indexOfProject(project) >= 0)
+        return found;
+    // A mistyped project: the same resource in a project of a near ID, else that project.
+    QStringList projects;
+    for (const auto &entry : m_workspace.projects)
+        projects.append(entry.projectID);
+    for (const auto &near : NearMatches::find(project, projects)) {
+        bool listed = false;
+        for (const auto &resource : m_resources.value(near)) {
+            if (rawValue(resource.kind) == kind && sameName(resource)) {
+                found.append(resource.id());
+                listed = true;
+            }
+        }
+        if (!listed)
+            found.append(near);
+    }
+    return found;
 }
 
 std::shared_ptr<MetricsSource> ProjectsModel::source(const QString &projectID)
@@ -279,8 +337,10 @@ std::shared_ptr<MetricsSource> ProjectsModel::source(const QString &projectID)
 
     const auto token = m_setup.accounts->tokenProvider(*entry.account);
     const auto readsBilledTo = [&](std::optional<QString> billed) {
-        return std::make_shared<GoogleMonitoringSource>(
+        auto source = std::make_shared<GoogleMonitoringSource>(
             token, std::move(billed), m_setup.network, m_setup.monitoring, m_setup.clock);
+        source->setRetries(m_setup.retries);
+        return source;
     };
     switch (entry.billing()) {
     case ReadBilling::app:
@@ -314,7 +374,9 @@ void ProjectsModel::markBillingFallback(const QString &projectID)
     // The day runs from the first refusal: later ones while fallen back change nothing.
     if (entry.billing() != ReadBilling::automatic || entry.isFallenBack(now))
         return;
+    qCDebug(lcModel).noquote() << "Google refused to bill reads to" << projectID << "; reading it unbilled";
     changeWorkspace([&](Workspace &workspace) { workspace.projects[index].billingFellBackAt = now; });
+    Q_EMIT billingFellBack(projectID);
 }
 
 } // namespace nbr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loading/SourceProvider.h"
+#include "net/RetryPolicy.h"
 #include "sources/DemoSource.h"
 #include "storage/SessionCache.h"
 #include "values/Clock.h"
@@ -43,6 +44,8 @@ public:
         // Stands in a source of its own for a project (benchmarks, tests); null or an empty
         // answer leaves the choice to the model.
         std::function<std::shared_ptr<MetricsSource>(const ProjectEntry &)> sourceFor;
+        // Whether Google's reads are sent again when it says "not now" (a report), and until when.
+        RetryPolicy retries;
     };
 
     static constexpr double discoveryRetrySeconds = 300;
@@ -60,6 +63,9 @@ public:
     const QHash<QString, QList<Resource>> &resources() const { return m_resources; }
     const QSet<QString> &discovering() const { return m_discovering; }
     const QHash<QString, QString> &discoveryErrors() const { return m_discoveryErrors; }
+    // Whether the project's last discovery failed for a reason that may pass (a time-out, a
+    // server error) rather than a refusal.
+    bool isDiscoveryErrorTransient(const QString &projectID) const { return m_transientErrors.contains(projectID); }
     void addProject(const QString &text, const std::optional<QString> &account);
     void addDemoProject();
     void removeProject(const QString &projectID);
@@ -69,8 +75,11 @@ public:
     std::optional<Resource> resource(const QString &id) const;
     // Why `id` names no resource, in one line for a report: "no resource <id>", then its
     // project's discovery error, or that the discovery has not ended, or that the project was
-    // never added.
+    // never added, and the resources or projects it may have meant.
     QString whyNotFound(const QString &id) const;
+    // What `id` (<project>/<kind>/<name>) may have meant: a near name of the same kind, the same
+    // name of another kind, or the same resource in a project of a near ID.
+    QStringList nearResources(const QString &id) const;
     // Every saved project not yet being discovered (at start).
     void discoverAll();
     // Projects whose last discovery failed long enough ago are looked for again.
@@ -91,6 +100,9 @@ Q_SIGNALS:
     void workspaceWarningChanged();
     // A discovery's task is over, its outcome applied or dropped for a newer run's.
     void discoveryEnded(const QString &projectID, bool applied);
+    // Google refused to bill the project's reads to it: they are billed to the app's own project
+    // from now on (for a day, or for the run that cannot keep it).
+    void billingFellBack(const QString &projectID);
 
 private:
     void loadWorkspace();
@@ -108,6 +120,7 @@ private:
     QHash<QString, QList<Resource>> m_resources;
     QSet<QString> m_discovering;
     QHash<QString, QString> m_discoveryErrors;
+    QSet<QString> m_transientErrors;
     std::optional<QString> m_workspaceWarning;
     bool m_saveBlocked = false;
     QHash<QString, QDateTime> m_discoveryStarted;

@@ -20,6 +20,8 @@ SessionKeeper::SessionKeeper(QString path, bool writes, ProjectsModel *projects,
     if (m_path.isEmpty())
         return;
     restore();
+    if (!m_writes)
+        return;
     m_pending = new QTimer(this);
     m_pending->setSingleShot(true);
     // Changes come in bursts (a discovery's resources, then its end): one write for each burst.
@@ -41,7 +43,7 @@ void SessionKeeper::restore()
 {
     const auto kept = SessionCache::load(m_path);
     m_projects->showKept(kept);
-    if (kept.preset)
+    if (kept.preset && m_writes)
         m_time->restorePreset(*kept.preset);
 }
 

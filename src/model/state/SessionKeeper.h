@@ -17,8 +17,9 @@ class SessionKeeper : public QObject
 {
     Q_OBJECT
 public:
-    // Reads `path` at once; with `writes` off (a headless picture beside a running instance) it
-    // never writes it. An empty path keeps nothing.
+    // Reads `path` at once; with `writes` off (a headless run beside a running instance) it never
+    // writes it and takes only the resources and the selection from it, not the time range, which
+    // such a run is told. An empty path keeps nothing.
     SessionKeeper(QString path, bool writes, ProjectsModel *projects, TimeRangeModel *time, QObject *parent = nullptr);
     // A change still waiting to be written is written now.
     ~SessionKeeper() override;
