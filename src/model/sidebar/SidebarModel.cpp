@@ -568,15 +568,18 @@ QVariant SidebarModel::projectData(const SidebarProjectNode &project, int role) 
 
 QVariant SidebarModel::resourceData(const Resource &resource, int role) const
 {
+    // Asked for every row a view paints: the ID is made only while some alert is open.
+    const auto hasOpenAlert
+        = [&] { return !m_resourcesWithOpenAlerts.isEmpty() && m_resourcesWithOpenAlerts.contains(resource.id()); };
     switch (role) {
     case SelectionRole:
         return resource.id();
     case OpenAlertRole:
-        return m_resourcesWithOpenAlerts.contains(resource.id());
+        return hasOpenAlert();
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole: {
         const auto text = SidebarGroupNode::resourceData(resource, role).toString();
-        if (!m_resourcesWithOpenAlerts.contains(resource.id()))
+        if (!hasOpenAlert())
             return text;
         return QString(text
             + (role == Qt::ToolTipRole ? QStringLiteral("\nAn alert is open on it")
