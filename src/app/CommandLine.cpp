@@ -2,6 +2,7 @@
 
 #include "net/Rfc3339.h"
 #include "state/AppModel.h"
+#include "state/Destination.h"
 #include "values/ResourceKind.h"
 
 #include <QCommandLineParser>
@@ -32,8 +33,12 @@ struct Options {
                        "the resource the window showed last."),
         QStringLiteral("file")};
     QCommandLineOption exportData{QStringLiteral("export"),
-        QStringLiteral("Print the selected resource's panels (or the one --panel names) as csv or json, and exit."),
+        QStringLiteral("Print what --select names as csv or json, and exit: a resource's panels (or the one --panel "
+                       "names), a project's overview rows, its service health, or with --alerts the open alerts."),
         QStringLiteral("format")};
+    QCommandLineOption alerts{QStringLiteral("alerts"),
+        QStringLiteral("Print the open alerts of every saved project (or the demo's), newest first, and exit; "
+                       "--export csv or json for a script.")};
     QCommandLineOption list{QStringLiteral("list"),
         QStringLiteral("Print the saved projects, their resources (as the last session kept them, or discovered "
                        "now) and each resource's panel IDs, and exit.")};
@@ -47,8 +52,10 @@ struct Options {
     QCommandLineOption demo{
         QStringLiteral("demo"), QStringLiteral("Show only the demo project; nothing saved is read or written.")};
     QCommandLineOption select{QStringLiteral("select"),
-        QStringLiteral("Show a resource, <project>/<kind>/<name>, e.g. demo-shop-prod/cloudRun/checkout-api."),
-        QStringLiteral("resource")};
+        QStringLiteral("Show a resource, <project>/<kind>/<name>, e.g. demo-shop-prod/cloudRun/checkout-api; or a "
+                       "page: <project> (its overview), <project>/health, @all (every project's overview) or "
+                       "@alerts."),
+        QStringLiteral("selection")};
     QCommandLineOption preset{QStringLiteral("preset"),
         QStringLiteral("Time range ending now: ") + choices(allCases<WindowPreset>())
             + QStringLiteral(" (default hours6; a picture or an export never takes the window's)."),
@@ -92,7 +99,7 @@ struct Options {
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({snapshot, exportData, list, json, panel, output, demo, select, preset, range, last, compare,
+        parser.addOptions({snapshot, exportData, alerts, list, json, panel, output, demo, select, preset, range, last, compare,
             timeZone, size, appearance, credentials, timeout, quiet, verbose});
     }
 };
@@ -153,14 +160,31 @@ std::optional<QSize> sizeNamed(const QString &text)
 
 std::variant<Target, QString> Target::parse(const QString &text)
 {
-    const auto pieces = text.split(u'/');
-    if (pieces.size() != 3 || pieces[0].isEmpty() || pieces[2].isEmpty() || !fromRawValue<ResourceKind>(pieces[1]))
-        return QStringLiteral("--select wants <project>/<kind>/<name>, the kind one of ")
-            + choices(allCases<ResourceKind>()) + quoted(text);
+    const auto destination = Destination::parse(text);
+    if (!destination)
+        return QStringLiteral("--select wants <project>/<kind>/<name> (the kind one of ")
+            + choices(allCases<ResourceKind>()) + QStringLiteral("), <project>, <project>/health, ")
+            + Destination::allProjectsText + QStringLiteral(" or ") + Destination::alertsText + quoted(text);
     Target target;
-    target.kind = Kind::resource;
-    target.project = pieces[0];
-    target.id = text;
+    switch (destination->kind()) {
+    case Destination::Kind::resource:
+        target.kind = Kind::resource;
+        break;
+    case Destination::Kind::project:
+        target.kind = Kind::overview;
+        break;
+    case Destination::Kind::health:
+        target.kind = Kind::health;
+        break;
+    case Destination::Kind::allProjects:
+        target.kind = Kind::allProjects;
+        break;
+    case Destination::Kind::alerts:
+        target.kind = Kind::alerts;
+        break;
+    }
+    target.project = destination->project();
+    target.id = destination->text();
     return target;
 }
 
@@ -239,9 +263,11 @@ std::variant<CommandLine, QString> CommandLine::parse(const QStringList &argumen
     if (line.quiet && line.verbose)
         return QStringLiteral("--quiet and --verbose exclude each other");
 
-    const int modes = int(parser.isSet(o.snapshot)) + int(parser.isSet(o.exportData)) + int(parser.isSet(o.list));
+    const int modes = int(parser.isSet(o.snapshot)) + int(parser.isSet(o.exportData) && !parser.isSet(o.alerts))
+        + int(parser.isSet(o.list)) + int(parser.isSet(o.alerts));
     if (modes > 1)
-        return QStringLiteral("--snapshot, --export and --list exclude each other");
+        return QStringLiteral("--snapshot, --export, --list and --alerts exclude each other (--alerts takes --export's "
+                              "format)");
     if (parser.isSet(o.snapshot)) {
         line.mode = Mode::snapshot;
         line.snapshot = parser.value(o.snapshot);
@@ -257,11 +283,13 @@ std::variant<CommandLine, QString> CommandLine::parse(const QStringList &argumen
     }
     if (parser.isSet(o.list))
         line.mode = Mode::list;
+    if (parser.isSet(o.alerts))
+        line.mode = Mode::alerts;
     const bool headless = line.isWindowless();
     const auto onlyHeadless = [&](const QCommandLineOption &option) -> std::optional<QString> {
         if (parser.isSet(option) && !headless)
             return QStringLiteral("--") + option.names().constFirst()
-                + QStringLiteral(" goes with --snapshot, --export or --list");
+                + QStringLiteral(" goes with --snapshot, --export, --list or --alerts");
         return std::nullopt;
     };
     for (const auto *option : {&o.credentials, &o.timeout, &o.quiet}) {
@@ -270,28 +298,34 @@ std::variant<CommandLine, QString> CommandLine::parse(const QStringList &argumen
     }
 
     if (parser.isSet(o.select)) {
-        if (line.mode == Mode::list)
-            return QStringLiteral("--list lists every saved project; --select does not go with it");
+        if (line.mode == Mode::list || line.mode == Mode::alerts)
+            return QStringLiteral("--list and --alerts read every saved project; --select does not go with them");
         const auto target = Target::parse(parser.value(o.select));
         if (const auto *wrong = std::get_if<QString>(&target))
             return *wrong;
         line.target = std::get<Target>(target);
     }
     if (line.mode == Mode::exportData && !line.target)
-        return QStringLiteral("--export needs --select <project>/<kind>/<name>");
+        return QStringLiteral("--export needs --select <project>/<kind>/<name>, <project>, <project>/health, @all or "
+                              "@alerts");
+    // --select @alerts --export is --alerts --export by another name.
+    if (line.mode == Mode::exportData && line.target->kind == Target::Kind::alerts) {
+        line.mode = Mode::alerts;
+        line.target.reset();
+    }
     if (parser.isSet(o.json)) {
         if (line.mode != Mode::list)
             return QStringLiteral("--json goes with --list");
         line.listJson = true;
     }
     if (parser.isSet(o.panel)) {
-        if (line.mode != Mode::exportData)
-            return QStringLiteral("--panel goes with --export");
+        if (line.mode != Mode::exportData || line.target->kind != Target::Kind::resource)
+            return QStringLiteral("--panel goes with --export of a resource");
         line.panel = parser.value(o.panel);
     }
     if (parser.isSet(o.output)) {
-        if (line.mode != Mode::exportData && line.mode != Mode::list)
-            return QStringLiteral("--output goes with --export or --list (--snapshot names its own file)");
+        if (line.mode != Mode::exportData && line.mode != Mode::list && line.mode != Mode::alerts)
+            return QStringLiteral("--output goes with --export, --list or --alerts (--snapshot names its own file)");
         line.output = parser.value(o.output);
         if (line.output->isEmpty())
             return QStringLiteral("--output wants a file name");

@@ -26,9 +26,18 @@ struct Target {
     enum class Kind {
         // <project>/<kind>/<name>: a resource's panels.
         resource,
+        // <project>: the project's overview.
+        overview,
+        // <project>/health: its service-level objectives and uptime checks.
+        health,
+        // @all: the overview of every saved project.
+        allProjects,
+        // @alerts: the open alerts of every saved project.
+        alerts,
     };
 
     Kind kind = Kind::resource;
+    // Empty for the pages of every project.
     QString project;
     // What the selection of the window holds for it.
     QString id;
@@ -40,7 +49,7 @@ struct Target {
 // The options of one launch, checked before anything of Qt starts (so a wrong one needs no
 // display): a wrong one is one line and exit status 2, never a window.
 struct CommandLine {
-    enum class Mode { window, snapshot, exportData, list };
+    enum class Mode { window, snapshot, exportData, list, alerts };
     enum class Export { csv, json };
 
     Mode mode = Mode::window;
@@ -48,6 +57,7 @@ struct CommandLine {
     bool version = false;
 
     std::optional<QString> snapshot; // PNG path
+    // With --alerts, absent means the aligned text for a terminal.
     std::optional<Export> exportFormat;
     bool listJson = false;
     std::optional<QString> panel;

@@ -5,6 +5,7 @@
 #include "loading/PanelLoad.h"
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
+#include "state/Destination.h"
 #include "views/dashboard/PanelCard.h"
 #include "views/dashboard/ResourceView.h"
 #include "views/sidebar/SidebarView.h"
@@ -42,6 +43,10 @@ Result run(AppModel &model, const Options &options)
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
         watchCards(view);
+    const auto watchPage = [&wait](DetailPage *page) { wait.watch(page, &DetailPage::settledChanged); };
+    QObject::connect(window.content(), &ContentView::pageShown, window.content(), watchPage);
+    if (auto *page = window.content()->page())
+        watchPage(page);
     const bool settled = wait.until([&] { return isSettled(window, model); });
 
     window.setUpdatesEnabled(true);
@@ -94,6 +99,8 @@ std::optional<QString> write(QWidget *widget, const QString &path)
 bool isSettled(const MainWindow &window, const AppModel &model)
 {
     const auto *content = window.content();
+    if (const auto *page = content->page())
+        return page->isSettled();
     const auto *view = content->resourceView();
     // The resource is shown: its cards are what the picture waits for, not the discoveries.
     if (content->detail() == ContentView::Detail::resource && view)
@@ -108,10 +115,15 @@ RunOutcome outcome(
 {
     RunOutcome found;
     const auto &projects = *model.projects();
-    if (selection && !projects.resource(*selection)) {
-        problems->append(projects.whyNotFound(*selection));
+    // A page of a project needs the project; a resource needs to be found.
+    if (selection && !projects.isShowable(*selection)) {
+        const auto destination = Destination::parse(*selection);
+        const bool page = destination && !destination->is(Destination::Kind::resource);
+        problems->append(page ? QString(QStringLiteral("no project ") + destination->project()
+                                        + QStringLiteral(" in the workspace"))
+                              : projects.whyNotFound(*selection));
         const QString project = selection->section(u'/', 0, 0);
-        found.failed(projects.discovering().contains(project) || projects.isDiscoveryErrorTransient(project));
+        found.failed(!page && (projects.discovering().contains(project) || projects.isDiscoveryErrorTransient(project)));
         return found;
     }
     // Cards outside the picture are not on it, loaded or not.

@@ -79,14 +79,21 @@ private Q_SLOTS:
                                         << "--range and --last exclude each other";
         QTest::newRow("range and preset") << QStringList{"--last", "1h", "--preset", "day1"} << "exclude each other";
         QTest::newRow("two modes") << QStringList{"--list", "--snapshot", "x.png"}
-                                   << "--snapshot, --export and --list exclude each other";
+                                   << "--snapshot, --export, --list and --alerts exclude each other";
         QTest::newRow("list of one resource")
-            << QStringList{"--list", "--select", "p/cloudRun/s"} << "--select does not go with it";
+            << QStringList{"--list", "--select", "p/cloudRun/s"} << "--select does not go with them";
+        QTest::newRow("alerts and a picture") << QStringList{"--alerts", "--snapshot", "x.png"}
+                                              << "exclude each other";
+        QTest::newRow("alerts of one project") << QStringList{"--alerts", "--select", "p"}
+                                               << "--select does not go with them";
+        QTest::newRow("panel of an overview") << QStringList{"--export", "csv", "--select", "p", "--panel", "run.cpu"}
+                                              << "--panel goes with --export of a resource";
+        QTest::newRow("not a page") << QStringList{"--export", "csv", "--select", "p/nothing"} << "--select wants";
         QTest::newRow("json without list") << QStringList{"--json"} << "--json goes with --list";
         QTest::newRow("output of a picture")
-            << QStringList{"--snapshot", "x.png", "--output", "y"} << "--output goes with --export or --list";
+            << QStringList{"--snapshot", "x.png", "--output", "y"} << "--output goes with --export, --list or --alerts";
         QTest::newRow("credentials in the window")
-            << QStringList{"--credentials", "key.json"} << "--credentials goes with --snapshot, --export or --list";
+            << QStringList{"--credentials", "key.json"} << "--credentials goes with --snapshot, --export, --list or --alerts";
         QTest::newRow("credentials for the demo") << QStringList{"--demo", "--list", "--credentials", "key.json"}
                                                   << "--credentials and --demo exclude each other";
         QTest::newRow("timeout in the window") << QStringList{"--timeout", "5"} << "--timeout goes with";
@@ -140,6 +147,47 @@ private Q_SLOTS:
         const auto *wrong = std::get_if<QString>(&parsed);
         QVERIFY2(!wrong, wrong ? qPrintable(*wrong) : "");
         QCOMPARE(std::get<CommandLine>(parsed).mode, CommandLine::Mode::list);
+    }
+
+    // What --select names decides what a run reads; --alerts and --select @alerts are one mode.
+    void targets_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("kind"); // -1: no target
+        QTest::addColumn<QString>("project");
+        using K = Target::Kind;
+        using M = CommandLine::Mode;
+        QTest::newRow("resource") << QStringList{"--export", "csv", "--select", "p/cloudRun/s"} << int(M::exportData)
+                                  << int(K::resource) << "p";
+        QTest::newRow("overview") << QStringList{"--export", "json", "--select", "shop-prod"} << int(M::exportData)
+                                  << int(K::overview) << "shop-prod";
+        QTest::newRow("health") << QStringList{"--snapshot", "x.png", "--select", "shop-prod/health"}
+                                << int(M::snapshot) << int(K::health) << "shop-prod";
+        QTest::newRow("every project") << QStringList{"--export", "csv", "--select", "@all"} << int(M::exportData)
+                                       << int(K::allProjects) << "";
+        QTest::newRow("alerts as text") << QStringList{"--alerts"} << int(M::alerts) << -1 << "";
+        QTest::newRow("alerts as csv") << QStringList{"--alerts", "--export", "csv"} << int(M::alerts) << -1 << "";
+        QTest::newRow("alerts selected") << QStringList{"--export", "json", "--select", "@alerts"} << int(M::alerts)
+                                         << -1 << "";
+    }
+
+    void targets()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, mode);
+        QFETCH(int, kind);
+        QFETCH(QString, project);
+        const auto parsed = parse(options);
+        const auto *wrong = std::get_if<QString>(&parsed);
+        QVERIFY2(!wrong, wrong ? qPrintable(*wrong) : "");
+        const auto &line = std::get<CommandLine>(parsed);
+        QCOMPARE(int(line.mode), mode);
+        QCOMPARE(line.target.has_value(), kind >= 0);
+        if (line.target) {
+            QCOMPARE(int(line.target->kind), kind);
+            QCOMPARE(line.target->project, project);
+        }
     }
 
     void zones_data()

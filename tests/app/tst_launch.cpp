@@ -137,11 +137,14 @@ private Q_SLOTS:
         const auto reads = requestsTo("/v3/");
         const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
         QVERIFY2(std::count_if(reads.cbegin(), reads.cend(), isProbe) < 8, "the picture waited for the discovery");
-        // Every series of every card was read, once.
+        // Every series of every card was read, once (the alerts the picture marks are read apart).
         qsizetype series = 0;
         for (const auto &panel : Templates::panels(kept.projects.value("shop-prod").resources.constFirst()))
             series += panel.series.size();
-        QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), std::not_fn(isProbe)), series);
+        const auto isCardRead = [&](const RecordedRequest &request) {
+            return request.path.endsWith("/timeSeries") && !isProbe(request);
+        };
+        QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), isCardRead), series);
         // A snapshot leaves the kept session as it was.
         QCOMPARE(SessionCache::load(home("cache/Nimbrel/session.json")), kept);
     }
@@ -197,8 +200,11 @@ private Q_SLOTS:
             << QStringList{"--size", "1000x700"} << 2 << QByteArray("nimbrel: --size goes with --snapshot");
         QTest::newRow("unknown preset") << QStringList{"--demo", "--preset", "weekly"} << 2
                                         << QByteArray("nimbrel: unknown preset weekly");
-        QTest::newRow("select without kind") << QStringList{"--demo", "--select", "demo-shop-prod"} << 2
-                                             << QByteArray("nimbrel: --select wants <project>/<kind>/<name>");
+        // A project alone selects its overview; a kind without a name selects nothing.
+        QTest::newRow("select without a name") << QStringList{"--demo", "--select", "demo-shop-prod/cloudRun"} << 2
+                                               << QByteArray("nimbrel: --select wants <project>/<kind>/<name>");
+        QTest::newRow("select of an unknown page")
+            << QStringList{"--demo", "--select", "@everything"} << 2 << QByteArray("@all or @alerts");
         QTest::newRow("select of an unknown kind")
             << QStringList{"--demo", "--select", "p/rocket/x"} << 2 << QByteArray("the kind one of cloudRun, cloudSQL");
         QTest::newRow("stray argument") << QStringList{"--demo", "extra"} << 2

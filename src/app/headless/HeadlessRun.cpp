@@ -5,7 +5,12 @@
 #include "Snapshot.h"
 #include "auth/CredentialsFile.h"
 #include "auth/FileCredentials.h"
+#include "alerts/AlertsExport.h"
+#include "alerts/AlertsModel.h"
+#include "export/OverviewExport.h"
 #include "export/PanelExport.h"
+#include "health/HealthExport.h"
+#include "state/OnCallModels.h"
 #include "export/ResourceList.h"
 #include "headless/Console.h"
 #include "state/AppModel.h"
@@ -42,27 +47,56 @@ std::chrono::milliseconds waitLimit(const CommandLine &line)
 // The one place that maps what --select names to what an export reads.
 Report exportTarget(AppModel &model, const CommandLine &line)
 {
-    const auto format
-        = *line.exportFormat == CommandLine::Export::csv ? PanelExport::Format::csv : PanelExport::Format::json;
-    switch (line.target->kind) {
+    const bool csv = *line.exportFormat == CommandLine::Export::csv;
+    const auto format = csv ? PanelExport::Format::csv : PanelExport::Format::json;
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(waitLimit(line));
+    const auto &target = *line.target;
+    switch (target.kind) {
     case Target::Kind::resource: {
-        const auto result = PanelExport::run(model, line.target->id, line.panel, format, {waitLimit(line), line.zone});
+        const auto result = PanelExport::run(model, target.id, line.panel, format, {waitLimit(line), line.zone});
         return {result.exitCode, result.output, result.problems};
     }
+    case Target::Kind::overview:
+    case Target::Kind::allProjects: {
+        QStringList projects{target.project};
+        if (target.kind == Target::Kind::allProjects) {
+            projects.clear();
+            for (const auto &entry : model.projects()->workspace().projects)
+                projects.append(entry.projectID);
+        }
+        const auto result = OverviewExport::run(model, projects, format, limit);
+        return {result.exitCode, result.output, result.problems};
+    }
+    case Target::Kind::health: {
+        const auto result = HealthExport::run(
+            model, target.project, csv ? HealthExport::Format::csv : HealthExport::Format::json, int(limit.count()));
+        return {result.exitCode, result.output, result.problems};
+    }
+    case Target::Kind::alerts:
+        break; // read as --alerts, before a target is asked for
     }
     return {int(ExitStatus::usage), {}, {QStringLiteral("nothing to export")}};
 }
 
-// The one place that maps what --select names to what a picture shows.
+// The open alerts of every saved project (or the demo's), as a script polls them.
+Report printAlerts(AppModel &model, const CommandLine &line)
+{
+    auto format = AlertsExport::Format::text;
+    if (line.exportFormat)
+        format = *line.exportFormat == CommandLine::Export::csv ? AlertsExport::Format::csv
+                                                                : AlertsExport::Format::json;
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(waitLimit(line));
+    const auto result = AlertsExport::run(*model.onCall()->alerts(), format, int(limit.count()));
+    return {result.exitCode, result.output, result.problems};
+}
+
+// The one place that maps what --select names to what a picture shows: the selection text of
+// a resource or a page.
 std::optional<QString> pictured(const CommandLine &line)
 {
     if (!line.target)
         return std::nullopt;
-    switch (line.target->kind) {
-    case Target::Kind::resource:
-        return line.target->id;
-    }
-    return std::nullopt;
+    return line.target->id;
 }
 
 // The process's clock set to the zone --tz names, so that every time label drawn follows it.
@@ -166,7 +200,7 @@ int run(int &argc, char **argv, const CommandLine &line, const QTimeZone &machin
         model.projects()->addDemoProject();
     // With credentials of its own, a report needs no saved project: the one it names is read for
     // this run (and not saved).
-    if (env.credentials && line.target)
+    if (env.credentials && line.target && !line.target->project.isEmpty())
         model.projects()->addProject(line.target->project, env.credentials->identity());
     QObject::connect(model.projects(), &ProjectsModel::billingFellBack, &model, [](const QString &project) {
         Console::info(QStringLiteral("Google refused to bill the reads of ") + project
@@ -184,6 +218,8 @@ int run(int &argc, char **argv, const CommandLine &line, const QTimeZone &machin
     }
     case CommandLine::Mode::exportData:
         return finish(exportTarget(model, line), line);
+    case CommandLine::Mode::alerts:
+        return finish(printAlerts(model, line), line);
     case CommandLine::Mode::snapshot: {
         // A picture depends on its arguments only: light unless asked, whatever the desktop says.
         Palettes::apply(line.appearance.value_or(AppearanceChoice::light) == AppearanceChoice::dark);
