@@ -99,8 +99,8 @@ struct Options {
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({snapshot, exportData, alerts, list, json, panel, output, demo, select, preset, range, last, compare,
-            timeZone, size, appearance, credentials, timeout, quiet, verbose});
+        parser.addOptions({snapshot, exportData, alerts, list, json, panel, output, demo, select, preset, range, last,
+            compare, timeZone, size, appearance, credentials, timeout, quiet, verbose});
     }
 };
 

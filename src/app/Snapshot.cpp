@@ -119,11 +119,12 @@ RunOutcome outcome(
     if (selection && !projects.isShowable(*selection)) {
         const auto destination = Destination::parse(*selection);
         const bool page = destination && !destination->is(Destination::Kind::resource);
-        problems->append(page ? QString(QStringLiteral("no project ") + destination->project()
-                                        + QStringLiteral(" in the workspace"))
-                              : projects.whyNotFound(*selection));
+        problems->append(page
+                ? QString(QStringLiteral("no project ") + destination->project() + QStringLiteral(" in the workspace"))
+                : projects.whyNotFound(*selection));
         const QString project = selection->section(u'/', 0, 0);
-        found.failed(!page && (projects.discovering().contains(project) || projects.isDiscoveryErrorTransient(project)));
+        found.failed(
+            !page && (projects.discovering().contains(project) || projects.isDiscoveryErrorTransient(project)));
         return found;
     }
     // Cards outside the picture are not on it, loaded or not.

@@ -82,18 +82,17 @@ private Q_SLOTS:
                                    << "--snapshot, --export, --list and --alerts exclude each other";
         QTest::newRow("list of one resource")
             << QStringList{"--list", "--select", "p/cloudRun/s"} << "--select does not go with them";
-        QTest::newRow("alerts and a picture") << QStringList{"--alerts", "--snapshot", "x.png"}
-                                              << "exclude each other";
-        QTest::newRow("alerts of one project") << QStringList{"--alerts", "--select", "p"}
-                                               << "--select does not go with them";
+        QTest::newRow("alerts and a picture") << QStringList{"--alerts", "--snapshot", "x.png"} << "exclude each other";
+        QTest::newRow("alerts of one project")
+            << QStringList{"--alerts", "--select", "p"} << "--select does not go with them";
         QTest::newRow("panel of an overview") << QStringList{"--export", "csv", "--select", "p", "--panel", "run.cpu"}
                                               << "--panel goes with --export of a resource";
         QTest::newRow("not a page") << QStringList{"--export", "csv", "--select", "p/nothing"} << "--select wants";
         QTest::newRow("json without list") << QStringList{"--json"} << "--json goes with --list";
         QTest::newRow("output of a picture")
             << QStringList{"--snapshot", "x.png", "--output", "y"} << "--output goes with --export, --list or --alerts";
-        QTest::newRow("credentials in the window")
-            << QStringList{"--credentials", "key.json"} << "--credentials goes with --snapshot, --export, --list or --alerts";
+        QTest::newRow("credentials in the window") << QStringList{
+            "--credentials", "key.json"} << "--credentials goes with --snapshot, --export, --list or --alerts";
         QTest::newRow("credentials for the demo") << QStringList{"--demo", "--list", "--credentials", "key.json"}
                                                   << "--credentials and --demo exclude each other";
         QTest::newRow("timeout in the window") << QStringList{"--timeout", "5"} << "--timeout goes with";

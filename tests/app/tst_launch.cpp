@@ -141,9 +141,8 @@ private Q_SLOTS:
         qsizetype series = 0;
         for (const auto &panel : Templates::panels(kept.projects.value("shop-prod").resources.constFirst()))
             series += panel.series.size();
-        const auto isCardRead = [&](const RecordedRequest &request) {
-            return request.path.endsWith("/timeSeries") && !isProbe(request);
-        };
+        const auto isCardRead
+            = [&](const RecordedRequest &request) { return request.path.endsWith("/timeSeries") && !isProbe(request); };
         QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), isCardRead), series);
         // A snapshot leaves the kept session as it was.
         QCOMPARE(SessionCache::load(home("cache/Nimbrel/session.json")), kept);

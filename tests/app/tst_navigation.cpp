@@ -80,10 +80,7 @@ struct Shown {
         layout->addWidget(content);
         window.resize(1100, 700);
     }
-    QWidget *current() const
-    {
-        return content->findChild<QStackedWidget *>(QStringLiteral("detail"))->currentWidget();
-    }
+    QWidget *current() const { return content->findChild<QStackedWidget *>(QStringLiteral("detail"))->currentWidget(); }
 };
 
 QModelIndex shownRow(const SidebarView &sidebar, const QModelIndex &row)
@@ -185,7 +182,7 @@ private Q_SLOTS:
         QTest::newRow("a project not added") << "shop-prod" << Detail::notFound << "projectNotFound"
                                              << "Nimbrel";
         QTest::newRow("health of a project not added") << "shop-prod/health" << Detail::notFound << "projectNotFound"
-                                    << "Nimbrel";
+                                                       << "Nimbrel";
         QTest::newRow("no page") << "@nothing" << Detail::notFound << "notFound"
                                  << "Nimbrel";
     }
@@ -352,8 +349,7 @@ private Q_SLOTS:
         const auto shown = shownRow(*sidebar, target);
         QVERIFY(shown.isValid());
         sidebar->tree()->scrollTo(shown);
-        QTest::mouseClick(
-            sidebar->tree()->viewport(), Qt::LeftButton, {}, sidebar->tree()->visualRect(shown).center());
+        QTest::mouseClick(sidebar->tree()->viewport(), Qt::LeftButton, {}, sidebar->tree()->visualRect(shown).center());
         QCOMPARE(model->projects()->selection(), row);
         QCOMPARE(view.content->detail(), detail);
         QCOMPARE(view.window.windowTitle(), title);
@@ -404,8 +400,10 @@ private Q_SLOTS:
         QVERIFY(pixelsLike(headerImage, parts.alertMark, Qt::white) > 0);
         QVERIFY(pixelsLike(headerImage, parts.healthMark, Qt::black) > 0);
 
-        const auto checkout = shownRow(*sidebar, rows->indexOfResource(demo + QStringLiteral("/cloudRun/checkout-api")));
-        const auto frontend = shownRow(*sidebar, rows->indexOfResource(demo + QStringLiteral("/cloudRun/web-frontend")));
+        const auto checkout
+            = shownRow(*sidebar, rows->indexOfResource(demo + QStringLiteral("/cloudRun/checkout-api")));
+        const auto frontend
+            = shownRow(*sidebar, rows->indexOfResource(demo + QStringLiteral("/cloudRun/web-frontend")));
         const QImage checkoutImage = drawnRow(*sidebar, checkout);
         const auto marked = sidebar->delegate()->rowLayout(checkoutImage.rect(), checkout);
         QVERIFY(!marked.alertMark.isEmpty());

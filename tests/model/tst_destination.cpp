@@ -39,20 +39,21 @@ private Q_SLOTS:
                                              << "loadBalancer"
                                              << "fr/eu/main"
                                              << "fr/eu/main — shop-prod";
-        QTest::newRow("a resource named health")
-            << "shop-prod/bucket/health" << Kind::resource << "shop-prod"
-            << "bucket"
-            << "health"
-            << "health — shop-prod";
-        QTest::newRow("domain-scoped project") << "example.com:shop/cloudSQL/orders" << Kind::resource
-                                               << "example.com:shop"
-                                               << "cloudSQL"
-                                               << "orders"
-                                               << "orders — example.com:shop";
-        QTest::newRow("project") << "shop-prod" << Kind::project << "shop-prod" << ""
+        QTest::newRow("a resource named health") << "shop-prod/bucket/health" << Kind::resource << "shop-prod"
+                                                 << "bucket"
+                                                 << "health"
+                                                 << "health — shop-prod";
+        QTest::newRow("domain-scoped project")
+            << "example.com:shop/cloudSQL/orders" << Kind::resource << "example.com:shop"
+            << "cloudSQL"
+            << "orders"
+            << "orders — example.com:shop";
+        QTest::newRow("project") << "shop-prod" << Kind::project << "shop-prod"
+                                 << ""
                                  << ""
                                  << "shop-prod";
-        QTest::newRow("health") << "shop-prod/health" << Kind::health << "shop-prod" << ""
+        QTest::newRow("health") << "shop-prod/health" << Kind::health << "shop-prod"
+                                << ""
                                 << ""
                                 << "Service health — shop-prod";
         QTest::newRow("all projects") << "@all" << Kind::allProjects << ""

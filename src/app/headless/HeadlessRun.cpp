@@ -3,17 +3,17 @@
 #include "BuildConfig.h"
 #include "CommandLine.h"
 #include "Snapshot.h"
-#include "auth/CredentialsFile.h"
-#include "auth/FileCredentials.h"
 #include "alerts/AlertsExport.h"
 #include "alerts/AlertsModel.h"
+#include "auth/CredentialsFile.h"
+#include "auth/FileCredentials.h"
 #include "export/OverviewExport.h"
 #include "export/PanelExport.h"
-#include "health/HealthExport.h"
-#include "state/OnCallModels.h"
 #include "export/ResourceList.h"
 #include "headless/Console.h"
+#include "health/HealthExport.h"
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
 #include "views/style/Palettes.h"
 
 #include <QApplication>
@@ -83,8 +83,8 @@ Report printAlerts(AppModel &model, const CommandLine &line)
 {
     auto format = AlertsExport::Format::text;
     if (line.exportFormat)
-        format = *line.exportFormat == CommandLine::Export::csv ? AlertsExport::Format::csv
-                                                                : AlertsExport::Format::json;
+        format
+            = *line.exportFormat == CommandLine::Export::csv ? AlertsExport::Format::csv : AlertsExport::Format::json;
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(waitLimit(line));
     const auto result = AlertsExport::run(*model.onCall()->alerts(), format, int(limit.count()));
     return {result.exitCode, result.output, result.problems};
