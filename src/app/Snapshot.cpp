@@ -3,7 +3,9 @@
 #include "MainWindow.h"
 #include "loading/EventWait.h"
 #include "loading/ResourceLoads.h"
+#include "overview/OverviewModel.h"
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
 #include "views/dashboard/PanelCard.h"
 #include "views/dashboard/ResourceView.h"
 #include "views/sidebar/SidebarView.h"
@@ -37,6 +39,7 @@ int run(AppModel &model, const Options &options)
     elapsed.start();
     EventWait wait(ResourceLoads::settleLimit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
+    wait.watch(model.onCall()->overview(), &OverviewModel::loadingChanged);
     const auto watchCards = [&wait](ResourceView *view) { wait.watch(view->loads(), &ResourceLoads::changed); };
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
@@ -82,6 +85,9 @@ bool write(QWidget *widget, const QString &path)
 bool isSettled(const MainWindow &window, const AppModel &model)
 {
     if (!model.projects()->discovering().isEmpty())
+        return false;
+    // The overview reads while it is on screen, each kind in the background: wait for them all.
+    if (const auto *overview = model.onCall()->overview(); overview->isActive() && overview->isLoading())
         return false;
     // With every discovery over, any other detail (welcome, pick a resource, and a resource that
     // is not found, which will not appear any more) is final; a resource waits for the cards in
