@@ -30,8 +30,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 
 using namespace nbr;
 using namespace nbr::bench;
@@ -63,8 +63,7 @@ void print(const char *what, const QList<double> &times)
 {
     const auto over = std::count_if(times.cbegin(), times.cend(), [](double t) { return t > frameMSecs; });
     std::printf("  %-52s median %6.2f ms   p95 %6.2f ms   largest %6.2f ms   (%lld of %lld over a frame)\n", what,
-        percentile(times, 50), percentile(times, 95), percentile(times, 100), qlonglong(over),
-        qlonglong(times.size()));
+        percentile(times, 50), percentile(times, 95), percentile(times, 100), qlonglong(over), qlonglong(times.size()));
 }
 
 KindAnswer readNow(
@@ -162,8 +161,8 @@ int main(int argc, char **argv)
 
     {
         Setup setup(200, true);
-        std::printf("%d rows shown (%d in the table)\n", setup.page->rows()->rowCount(),
-            setup.overview()->table()->rowCount());
+        std::printf(
+            "%d rows shown (%d in the table)\n", setup.page->rows()->rowCount(), setup.overview()->table()->rowCount());
         const auto reader = std::make_shared<SyntheticSource>(200);
         QList<std::pair<QString, KindAnswer>> answers;
         for (const auto &project : projectIDs()) {

@@ -20,8 +20,8 @@
 #include "views/style/Theme.h"
 
 #include <QAccessible>
-#include <QCoroTimer>
 #include <QComboBox>
+#include <QCoroTimer>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
@@ -102,8 +102,8 @@ public:
     int lists = 0;
 
 private:
-    QJsonObject page(const QString &project, ResourceKind kind, int headline, const QDateTime &start,
-        const QDateTime &end) const
+    QJsonObject page(
+        const QString &project, ResourceKind kind, int headline, const QDateTime &start, const QDateTime &end) const
     {
         const auto &about = Headlines::of(kind)[headline];
         const bool past = end < m_now.addSecs(-3600);
@@ -117,13 +117,13 @@ private:
             const qint64 span = start.secsTo(end);
             for (qint64 back = 60; back <= span; back += 300) {
                 const double climbed = target * (0.9 + 0.1 * double(span - back) / double(span));
-                points.append(QJsonObject{
-                    {"interval", QJsonObject{{"endTime", Rfc3339::formatSeconds(end.addSecs(-back))}}},
-                    {"value", QJsonObject{{"doubleValue", climbed / about.series.query.scale}}}});
+                points.append(
+                    QJsonObject{{"interval", QJsonObject{{"endTime", Rfc3339::formatSeconds(end.addSecs(-back))}}},
+                        {"value", QJsonObject{{"doubleValue", climbed / about.series.query.scale}}}});
             }
-            series.append(QJsonObject{
-                {"resource", QJsonObject{{"labels", QJsonObject{{about.label, resource.matchValue}}}}},
-                {"points", points}});
+            series.append(
+                QJsonObject{{"resource", QJsonObject{{"labels", QJsonObject{{about.label, resource.matchValue}}}}},
+                    {"points", points}});
         }
         return {{"timeSeries", series}};
     }
@@ -205,8 +205,7 @@ class TestOverviewPage : public QObject
                 Resource(ResourceKind::loadBalancer, QStringLiteral("shop-prod"), "lb-main"),
                 run("shop-staging", "api")});
         source->levels = {{idOf("shop-prod", "api"), {10, 10}}, {idOf("shop-prod", "web"), {30, 10}},
-            {idOf("shop-prod", "jobs"), {2, 8}},
-            {Resource(ResourceKind::bucket, "shop-prod", "assets").id(), {5, 5}},
+            {idOf("shop-prod", "jobs"), {2, 8}}, {Resource(ResourceKind::bucket, "shop-prod", "assets").id(), {5, 5}},
             {idOf("shop-staging", "api"), {1, 1}}};
         source->failing = {ResourceKind::loadBalancer};
         auto env = f->environment();
@@ -250,8 +249,8 @@ private Q_SLOTS:
         // A span of 100 s on a 100 × 10 area: x is seconds, y runs from the highest (0) to the lowest (10).
         QTest::newRow("climbs") << QList<QPointF>{{0, 1}, {50, 2}, {100, 3}}
                                 << QList<QPolygonF>{QPolygonF{{0, 10}, {50, 5}, {100, 0}}};
-        QTest::newRow("flat in the middle") << QList<QPointF>{{0, 4}, {100, 4}}
-                                            << QList<QPolygonF>{QPolygonF{{0, 5}, {100, 5}}};
+        QTest::newRow("flat in the middle")
+            << QList<QPointF>{{0, 4}, {100, 4}} << QList<QPolygonF>{QPolygonF{{0, 5}, {100, 5}}};
         QTest::newRow("a gap breaks it") << QList<QPointF>{{0, 0}, {20, qQNaN()}, {40, 2}, {60, 1}}
                                          << QList<QPolygonF>{QPolygonF{{0, 10}}, QPolygonF{{40, 0}, {60, 5}}};
         QTest::newRow("outside the span") << QList<QPointF>{{-30, 100}, {10, 1}, {90, 2}, {130, -100}}
@@ -418,9 +417,8 @@ private Q_SLOTS:
         auto model = scriptedModel();
         model->onCall()->overview()->setOpenAlerts({idOf("shop-prod", "api")});
         auto page = shownPage(model.get(), QStringLiteral("shop-prod"));
-        const auto status = [&](const char *name) {
-            return shownIndex(*page, idOf("shop-prod", name), OverviewTable::StatusColumn);
-        };
+        const auto status
+            = [&](const char *name) { return shownIndex(*page, idOf("shop-prod", name), OverviewTable::StatusColumn); };
         QCOMPARE(status("web").data().toString(), QStringLiteral("Unusual rise"));
         QCOMPARE(status("jobs").data().toString(), QStringLiteral("Unusual fall"));
         QCOMPARE(status("api").data().toString(), QStringLiteral("Alert open"));
@@ -440,9 +438,9 @@ private Q_SLOTS:
             return widths;
         };
         const auto hasWords = [&](const QImage &cell) {
-            return countPixels(cell.copy(24, 0, cell.width() - 24, cell.height()),
-                       [&](const QColor &c) { return near(c, text, 120); })
-                > 10;
+            return countPixels(cell.copy(24, 0, cell.width() - 24, cell.height()), [&](const QColor &c) {
+                return near(c, text, 120);
+            }) > 10;
         };
         const QImage rise = drawnCell(*page, status("web"));
         const QImage fall = drawnCell(*page, status("jobs"));
@@ -571,7 +569,8 @@ private Q_SLOTS:
         QVERIFY2(spoken.startsWith(u"web, Requests: 30/s now, 10/s at this time the day before (+200%)."),
             qPrintable(spoken));
         QVERIFY(spoken.endsWith(u"Unusual rise"));
-        QCOMPARE(cells->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("shop-prod · Cloud Run, 4 resources, 2 unusual"));
+        QCOMPARE(cells->cellAt(0, 0)->text(QAccessible::Name),
+            QStringLiteral("shop-prod · Cloud Run, 4 resources, 2 unusual"));
     }
 
     // The demo project and all projects, light and dark, at two sizes, for a person to look at
@@ -592,13 +591,13 @@ private Q_SLOTS:
         }
         // The open alert on checkout-api's latency marks its row.
         const QString checkout = QStringLiteral("demo-shop-prod/cloudRun/checkout-api");
-        QTRY_COMPARE(shownIndex(*page, checkout, OverviewTable::StatusColumn).data().toString(),
-            QStringLiteral("Alert open"));
+        QTRY_COMPARE(
+            shownIndex(*page, checkout, OverviewTable::StatusColumn).data().toString(), QStringLiteral("Alert open"));
         for (const bool dark : {false, true}) {
             Palettes::apply(dark);
             for (const QSize size : {QSize(1030, 760), QSize(1670, 1140)}) {
-                const QString suffix = (dark ? QStringLiteral("-dark-") : QStringLiteral("-light-"))
-                    + QString::number(size.width());
+                const QString suffix
+                    = (dark ? QStringLiteral("-dark-") : QStringLiteral("-light-")) + QString::number(size.width());
                 page->resize(size);
                 page->setProject(QStringLiteral("demo-shop-prod"));
                 QCoreApplication::processEvents();

@@ -5,10 +5,10 @@
 #include "views/style/Icons.h"
 #include "views/style/Theme.h"
 
-#include <QPainter>
-#include <QPainterPath>
 #include <QAbstractProxyModel>
 #include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTableView>
 #include <QToolTip>
 
@@ -27,15 +27,15 @@ QString reasonOf(const QModelIndex &index)
     return index.data(OverviewTable::ReasonRole).toString();
 }
 
-void drawText(QPainter *painter, const QRect &area, const QString &text, Qt::Alignment alignment,
-    const QColor &color, const QFont &font)
+void drawText(QPainter *painter, const QRect &area, const QString &text, Qt::Alignment alignment, const QColor &color,
+    const QFont &font)
 {
     if (text.isEmpty() || area.width() <= 0)
         return;
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(area, int(alignment | Qt::AlignVCenter),
-        QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
+    painter->drawText(
+        area, int(alignment | Qt::AlignVCenter), QFontMetrics(font).elidedText(text, Qt::ElideRight, area.width()));
 }
 
 // The shape says why a row is marked, so the mark reads without its colour.
@@ -105,8 +105,8 @@ const QPixmap &OverviewDelegate::kindIcon(int kind, qreal scale) const
     const QString key = QString::number(kind) + u'@' + QString::number(scale);
     auto icon = m_icons.find(key);
     if (icon == m_icons.end())
-        icon = m_icons.insert(
-            key, Icons::pixmap(systemImage(ResourceKind(kind)), Theme::systemBlue(), iconSize, scale));
+        icon
+            = m_icons.insert(key, Icons::pixmap(systemImage(ResourceKind(kind)), Theme::systemBlue(), iconSize, scale));
     return *icon;
 }
 
@@ -257,8 +257,7 @@ void OverviewDelegate::paintResource(
             drawText(painter, content, QStringLiteral("—"), Qt::AlignLeft, faint, m_view->font());
             return;
         }
-        Sparkline::paint(
-            painter, lineArea(option.rect), points, m_span, selected ? text : QColor(Theme::systemBlue()));
+        Sparkline::paint(painter, lineArea(option.rect), points, m_span, selected ? text : QColor(Theme::systemBlue()));
         return;
     }
     default: {

@@ -50,8 +50,8 @@ public:
 private:
     void paintGroup(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintResource(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    void paintStatus(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
-        const QColor &text) const;
+    void paintStatus(
+        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QColor &text) const;
     // What a heading says after its name: why its kind, or the day before, could not be read.
     std::pair<QString, QColor> groupNote(const QModelIndex &index, const QColor &secondary) const;
     // The row in the overview's table that a shown row stands for.

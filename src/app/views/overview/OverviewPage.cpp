@@ -125,9 +125,8 @@ OverviewPage::OverviewPage(AppModel *model, const TimeDisplay &display, QWidget 
     header->setSectionResizeMode(OverviewTable::NameColumn, QHeaderView::Stretch);
     header->setMinimumSectionSize(48);
     const QFontMetrics metrics = fontMetrics();
-    const auto widthOf = [&metrics](const char *sample) {
-        return metrics.horizontalAdvance(QString::fromLatin1(sample)) + 28;
-    };
+    const auto widthOf
+        = [&metrics](const char *sample) { return metrics.horizontalAdvance(QString::fromLatin1(sample)) + 28; };
     m_table->setColumnWidth(OverviewTable::NowColumn, widthOf("000.0 ms/s"));
     m_table->setColumnWidth(OverviewTable::DayBeforeColumn, widthOf("000.0 ms/s"));
     m_table->setColumnWidth(OverviewTable::ChangeColumn, widthOf("+0000%"));
@@ -300,7 +299,8 @@ void OverviewPage::updateSummary()
     }
     QStringList parts;
     if (resources > 0)
-        parts.append(QString::number(resources) + (resources == 1 ? QStringLiteral(" resource") : QStringLiteral(" resources")));
+        parts.append(
+            QString::number(resources) + (resources == 1 ? QStringLiteral(" resource") : QStringLiteral(" resources")));
     if (unusual > 0)
         parts.append(QString::number(unusual) + QStringLiteral(" unusual"));
     if (failed > 0)
@@ -313,8 +313,8 @@ void OverviewPage::updateSummary()
     if (m_rows->rowCount() == 0) {
         const auto *projects = m_model->projects();
         const QStringList shown = projectsShown();
-        const bool looking = std::any_of(
-            shown.cbegin(), shown.cend(), [projects](const QString &id) { return projects->discovering().contains(id); });
+        const bool looking = std::any_of(shown.cbegin(), shown.cend(),
+            [projects](const QString &id) { return projects->discovering().contains(id); });
         if (resources > 0)
             empty = QStringLiteral("No resource matches “") + m_rows->text() + QStringLiteral("”.");
         else if (looking)

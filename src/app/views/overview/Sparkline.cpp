@@ -65,7 +65,8 @@ void paint(QPainter *painter, const QRectF &area, const QList<QPointF> &points, 
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // Bevelled joins: at this width they look as round ones do, for a fraction of the stroking.
+    painter->setPen(QPen(color, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     painter->setBrush(Qt::NoBrush);
     for (const auto &run : runs) {
         // A point between two gaps has no neighbour to join: it is drawn as a point.
