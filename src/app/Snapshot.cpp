@@ -3,9 +3,8 @@
 #include "MainWindow.h"
 #include "loading/EventWait.h"
 #include "loading/ResourceLoads.h"
-#include "overview/OverviewModel.h"
 #include "state/AppModel.h"
-#include "state/OnCallModels.h"
+#include "state/Destination.h"
 #include "views/dashboard/PanelCard.h"
 #include "views/dashboard/ResourceView.h"
 #include "views/sidebar/SidebarView.h"
@@ -39,11 +38,14 @@ int run(AppModel &model, const Options &options)
     elapsed.start();
     EventWait wait(ResourceLoads::settleLimit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
-    wait.watch(model.onCall()->overview(), &OverviewModel::loadingChanged);
     const auto watchCards = [&wait](ResourceView *view) { wait.watch(view->loads(), &ResourceLoads::changed); };
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
         watchCards(view);
+    const auto watchPage = [&wait](DetailPage *page) { wait.watch(page, &DetailPage::settledChanged); };
+    QObject::connect(window.content(), &ContentView::pageShown, window.content(), watchPage);
+    if (auto *page = window.content()->page())
+        watchPage(page);
     const bool settled = wait.until([&] { return isSettled(window, model); });
 
     window.setUpdatesEnabled(true);
@@ -86,13 +88,12 @@ bool isSettled(const MainWindow &window, const AppModel &model)
 {
     if (!model.projects()->discovering().isEmpty())
         return false;
-    // The overview reads while it is on screen, each kind in the background: wait for them all.
-    if (const auto *overview = model.onCall()->overview(); overview->isActive() && overview->isLoading())
-        return false;
     // With every discovery over, any other detail (welcome, pick a resource, and a resource that
     // is not found, which will not appear any more) is final; a resource waits for the cards in
     // the picture, which are the ones loading.
     const auto *content = window.content();
+    if (const auto *page = content->page())
+        return page->isSettled();
     const auto *view = content->resourceView();
     if (content->detail() != ContentView::Detail::resource || !view)
         return true;
@@ -102,8 +103,13 @@ bool isSettled(const MainWindow &window, const AppModel &model)
 QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)
 {
     QStringList found;
-    if (selection && !model.projects()->resource(*selection))
-        found.append(model.projects()->whyNotFound(*selection));
+    // A page of a project needs the project; a resource needs to be found.
+    if (selection && !model.projects()->isShowable(*selection)) {
+        const auto destination = Destination::parse(*selection);
+        found.append(destination && !destination->is(Destination::Kind::resource)
+                ? QString(QStringLiteral("no project ") + destination->project() + QStringLiteral(" in the workspace"))
+                : model.projects()->whyNotFound(*selection));
+    }
     // Cards outside the picture are not on it, loaded or not.
     if (const auto *view = window.content()->resourceView();
         view && window.content()->detail() == ContentView::Detail::resource)
