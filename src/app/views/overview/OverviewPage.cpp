@@ -33,7 +33,7 @@ enum Order { byKind, mostUnusualFirst };
 } // namespace
 
 OverviewPage::OverviewPage(AppModel *model, const TimeDisplay &display, QWidget *parent)
-    : QWidget(parent)
+    : DetailPage(parent)
     , m_model(model)
     , m_overview(model->onCall()->overview())
     , m_rows(new OverviewFilter(m_overview->table(), this))
@@ -165,6 +165,7 @@ OverviewPage::OverviewPage(AppModel *model, const TimeDisplay &display, QWidget 
     connect(m_overview, &OverviewModel::loadingChanged, this, [this] {
         m_spinner->setVisible(m_overview->isLoading());
         scheduleSummary();
+        Q_EMIT settledChanged();
     });
     connect(m_overview, &OverviewModel::thresholdChanged, this, &OverviewPage::updateThreshold);
     connect(m_threshold, &QSpinBox::valueChanged, this,
@@ -223,6 +224,11 @@ void OverviewPage::setGrouped(bool grouped)
         m_table->horizontalHeader()->setSortIndicator(OverviewTable::NameColumn, Qt::AscendingOrder);
     else
         m_table->horizontalHeader()->setSortIndicator(OverviewTable::StatusColumn, Qt::DescendingOrder);
+}
+
+bool OverviewPage::isSettled() const
+{
+    return !m_overview || !m_overview->isActive() || !m_overview->isLoading();
 }
 
 QStringList OverviewPage::projectsShown() const
@@ -335,7 +341,7 @@ bool OverviewPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_table && event->type() == QEvent::Resize)
         fitColumns();
-    return QWidget::eventFilter(watched, event);
+    return DetailPage::eventFilter(watched, event);
 }
 
 void OverviewPage::fitColumns()
@@ -375,18 +381,19 @@ void OverviewPage::setShowing(bool showing)
     const int viewers = std::max(0, m_overview->property(viewersProperty).toInt() + (showing ? 1 : -1));
     m_overview->setProperty(viewersProperty, viewers);
     m_overview->setActive(viewers > 0);
+    Q_EMIT settledChanged();
 }
 
 void OverviewPage::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    DetailPage::showEvent(event);
     setShowing(true);
 }
 
 void OverviewPage::hideEvent(QHideEvent *event)
 {
     setShowing(false);
-    QWidget::hideEvent(event);
+    DetailPage::hideEvent(event);
 }
 
 void OverviewPage::changeEvent(QEvent *event)
@@ -397,7 +404,7 @@ void OverviewPage::changeEvent(QEvent *event)
         m_table->verticalHeader()->setDefaultSectionSize(m_delegate->rowHeight());
         fitTable();
     }
-    QWidget::changeEvent(event);
+    DetailPage::changeEvent(event);
 }
 
 } // namespace nbr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "time/TimeDisplay.h"
+#include "views/window/DetailPage.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -33,7 +34,7 @@ class Spinner;
 //
 // The page has its own view of the rows (filter and order), so two windows can each narrow and
 // sort as they like.
-class OverviewPage : public QWidget
+class OverviewPage : public DetailPage
 {
     Q_OBJECT
 public:
@@ -44,9 +45,11 @@ public:
     void setProject(std::optional<QString> project);
     const std::optional<QString> &project() const { return m_project; }
     // The locale and zone the range is written in.
-    void setTimeDisplay(const TimeDisplay &display);
+    void setTimeDisplay(const TimeDisplay &display) override;
     // The sidebar's filter text: the rows narrow as the sidebar's do.
-    void setFilterText(const QString &text);
+    void setFilterText(const QString &text) override;
+    // Shown, it has settled once no kind is on its way.
+    bool isSettled() const override;
     // Grouped by kind (as it opens), or every resource together with the most unusual first.
     void setGrouped(bool grouped);
 
