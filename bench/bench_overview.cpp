@@ -9,7 +9,7 @@
 //   - splitting one kind's grouped answer into rows (on a worker thread, not the main one);
 //   - a whole refresh and a slide, from the new window to the last kind answered;
 // and the list requests of one refresh, counted, for 6 and for 200 resources a project.
-#include "net/Rfc3339.h"
+#include "OverviewSynthetic.h"
 #include "overview/Headline.h"
 #include "overview/KindQuery.h"
 #include "overview/KindReading.h"
@@ -21,126 +21,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QJsonArray>
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 using namespace nbr;
+using namespace nbr::bench;
 
 namespace {
-
-constexpr int projectCount = 50;
-const QDateTime now(QDate(2026, 3, 4), QTime(15, 0, 10), Qt::UTC);
-
-int countOf(ResourceKind kind, int perProject)
-{
-    // The mix of 200; a small project has one of each kind.
-    static const std::array<int, 6> mix{80, 30, 20, 20, 30, 20};
-    return perProject >= 200 ? mix[std::size_t(kind)] : 1;
-}
-
-QString nameOf(ResourceKind kind, int i)
-{
-    return rawValue(kind) + QStringLiteral("-%1").arg(i, 3, 10, QLatin1Char('0'));
-}
-
-QList<Resource> resourcesOf(const QString &project, int perProject)
-{
-    QList<Resource> found;
-    for (const auto kind : allCases<ResourceKind>()) {
-        for (int i = 0; i < countOf(kind, perProject); ++i)
-            found.append(Resource(kind, project, nameOf(kind, i)));
-    }
-    return found;
-}
-
-// Google's grouped answers, made up once per request and then served from memory, so that the
-// figures are the overview's own. One resource in 13 runs at a third of today's level the day
-// before: those rows are unusual.
-class SyntheticSource : public MetricsSource
-{
-public:
-    explicit SyntheticSource(int perProject)
-        : m_perProject(perProject)
-    {
-    }
-    QCoro::Task<QList<Resource>> discover(QString, CancelToken) override { co_return {}; }
-    QCoro::Task<QList<Series>> fetch(
-        PanelTemplate, Resource, TimeWindow, CancelToken, std::shared_ptr<FetchNotes>) override
-    {
-        co_return {};
-    }
-    QCoro::Task<QList<QJsonObject>> list(QString, ListRequest request, CancelToken) override
-    {
-        ++lists;
-        co_return pages(request);
-    }
-
-    int lists = 0;
-
-private:
-    QList<QJsonObject> pages(const ListRequest &request)
-    {
-        QString filter;
-        QDateTime start;
-        QDateTime end;
-        for (const auto &[name, value] : request.query) {
-            if (name == u"filter")
-                filter = value;
-            else if (name == u"interval.startTime")
-                start = *Rfc3339::parse(value);
-            else if (name == u"interval.endTime")
-                end = *Rfc3339::parse(value);
-        }
-        const QString key = filter + u'|' + start.toString(Qt::ISODate);
-        if (const auto cached = m_cache.constFind(key); cached != m_cache.cend())
-            return *cached;
-        for (const auto kind : allCases<ResourceKind>()) {
-            for (const auto &headline : Headlines::of(kind)) {
-                if (KindQuery::filter(headline.series.query) == filter)
-                    return m_cache[key] = make(kind, headline, {start, end}, end < now.addSecs(-3600));
-            }
-        }
-        return {QJsonObject()};
-    }
-
-    QList<QJsonObject> make(ResourceKind kind, const Headline &headline, const TimeWindow &window, bool past)
-    {
-        const double step = window.alignmentSeconds();
-        const double first = std::ceil(double(window.start.toSecsSinceEpoch()) / step) * step;
-        QJsonArray series;
-        for (int i = 0; i < countOf(kind, m_perProject); ++i) {
-            QJsonArray points;
-            for (double t = double(window.end.toSecsSinceEpoch()) - 120; t >= first; t -= step) {
-                const double aligned = std::floor(t / step) * step;
-                const double level = (10 + i % 7) * (1 + 0.1 * std::sin(aligned / 3600 + i));
-                const double value = (past && i % 13 == 0 ? level / 3 : level) / headline.series.query.scale;
-                const QString at = Rfc3339::formatSeconds(QDateTime::fromSecsSinceEpoch(qint64(aligned), Qt::UTC));
-                points.append(QJsonObject{{QStringLiteral("interval"), QJsonObject{{QStringLiteral("endTime"), at}}},
-                    {QStringLiteral("value"), QJsonObject{{QStringLiteral("doubleValue"), value}}}});
-            }
-            series.append(QJsonObject{
-                {QStringLiteral("resource"),
-                    QJsonObject{{QStringLiteral("labels"), QJsonObject{{headline.label, nameOf(kind, i)}}}}},
-                {QStringLiteral("points"), points}});
-        }
-        return {QJsonObject{{QStringLiteral("timeSeries"), series}}};
-    }
-
-    int m_perProject;
-    QHash<QString, QList<QJsonObject>> m_cache;
-};
-
-QStringList projectIDs()
-{
-    QStringList ids;
-    for (int i = 0; i < projectCount; ++i)
-        ids.append(QStringLiteral("project-%1").arg(i, 3, 10, QLatin1Char('0')));
-    return ids;
-}
 
 double percentile(QList<double> values, double p)
 {

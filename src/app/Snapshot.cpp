@@ -99,8 +99,9 @@ std::optional<QString> write(QWidget *widget, const QString &path)
 bool isSettled(const MainWindow &window, const AppModel &model)
 {
     const auto *content = window.content();
+    // A page lists what discovery finds: it has settled once that is over and it has read it.
     if (const auto *page = content->page())
-        return page->isSettled();
+        return model.projects()->discovering().isEmpty() && page->isSettled();
     const auto *view = content->resourceView();
     // The resource is shown: its cards are what the picture waits for, not the discoveries.
     if (content->detail() == ContentView::Detail::resource && view)

@@ -8,6 +8,7 @@
 #include "views/window/WelcomeView.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -73,6 +74,11 @@ ContentView::ContentView(AppModel *model, DetailPages pages, QWidget *parent)
     layout->addWidget(split);
 
     connect(m_sidebar, &SidebarView::addProjectRequested, this, &ContentView::addProjectRequested);
+    // What narrows the sidebar narrows a page's list of resources too.
+    connect(m_sidebar->filterField(), &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_page)
+            m_page->setFilterText(text);
+    });
     for (auto signal :
         {&ProjectsModel::workspaceChanged, &ProjectsModel::selectionChanged, &ProjectsModel::resourcesChanged})
         connect(model->projects(), signal, this, &ContentView::updateDetail);
@@ -172,6 +178,7 @@ void ContentView::showPage(const Destination &destination)
         m_pageDestination = destination;
         if (const auto &make = m_pages.forDestination(destination)) {
             m_page = make({m_model, destination, m_display}, m_detailStack);
+            m_page->setFilterText(m_sidebar->filterField()->text());
             m_pageWidget = m_page.data();
         } else {
             // Until the page is built, say so plainly rather than show an empty pane.

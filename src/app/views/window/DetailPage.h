@@ -32,6 +32,9 @@ public:
 
     // The window's locale or zone changed (the settings): times shown are written anew.
     virtual void setTimeDisplay(const TimeDisplay &display) { Q_UNUSED(display); }
+    // The sidebar's filter text changed: a page that lists resources narrows them as the sidebar
+    // does.
+    virtual void setFilterText(const QString &text) { Q_UNUSED(text); }
     // Whether what the page shows has arrived, so a picture taken now shows it; a page that
     // loads says so, and emits settledChanged() when it may have changed.
     virtual bool isSettled() const { return true; }

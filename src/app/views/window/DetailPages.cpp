@@ -1,5 +1,7 @@
 #include "views/window/DetailPages.h"
 
+#include "views/overview/OverviewPage.h"
+
 namespace nbr {
 
 const DetailPages::Make &DetailPages::forDestination(const Destination &destination) const
@@ -24,6 +26,13 @@ DetailPages DetailPages::standard()
     // One line per page, e.g.
     //     pages.alerts = [](const PageContext &context, QWidget *parent) { return new AlertsPage(context, parent); };
     DetailPages pages;
+    pages.overview = [](const PageContext &context, QWidget *parent) -> DetailPage * {
+        auto *page = new OverviewPage(context.model, context.display, parent);
+        page->setProject(context.destination.is(Destination::Kind::allProjects)
+                ? std::nullopt
+                : std::optional(context.destination.project()));
+        return page;
+    };
     return pages;
 }
 
