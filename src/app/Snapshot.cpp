@@ -1,9 +1,12 @@
 #include "Snapshot.h"
 
 #include "MainWindow.h"
+#include "health/HealthExport.h"
+#include "health/ServiceHealthModel.h"
 #include "loading/EventWait.h"
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
 #include "views/dashboard/PanelCard.h"
 #include "views/dashboard/ResourceView.h"
 #include "views/sidebar/SidebarView.h"
@@ -19,6 +22,17 @@
 #include <cstdio>
 
 namespace nbr::Snapshot {
+
+namespace {
+// A service-health page is drawn once its project's read has ended; anything else has nothing
+// of it to wait for.
+bool isHealthSettled(const AppModel &model)
+{
+    const auto project = HealthExport::projectOfSelection(model.projects()->selection().value_or(QString()));
+    const auto *health = model.onCall()->health();
+    return !project || (health->isSettled(*project) && !health->isReading(*project));
+}
+} // namespace
 
 int run(AppModel &model, const Options &options)
 {
@@ -41,7 +55,8 @@ int run(AppModel &model, const Options &options)
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
         watchCards(view);
-    const bool settled = wait.until([&] { return isSettled(window, model); });
+    wait.watch(model.onCall()->health(), &ServiceHealthModel::changed);
+    const bool settled = wait.until([&] { return isSettled(window, model) && isHealthSettled(model); });
 
     window.setUpdatesEnabled(true);
     const bool written = write(&window, options.path);
