@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "state/AppModel.h"
+#include "state/Destination.h"
 #include "values/ResourceKind.h"
 
 #include <QCommandLineParser>
@@ -47,8 +48,9 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
     const QCommandLineOption demo(QStringLiteral("demo"),
         QStringLiteral("Show only the demo project; the saved workspace is neither read nor written."));
     const QCommandLineOption select(QStringLiteral("select"),
-        QStringLiteral("Show a resource, <project>/<kind>/<name>, e.g. demo-shop-prod/cloudRun/checkout-api."),
-        QStringLiteral("resource"));
+        QStringLiteral("Show a resource, <project>/<kind>/<name>, e.g. demo-shop-prod/cloudRun/checkout-api; or a "
+                       "page: <project> (its overview), <project>/health, @all or @alerts."),
+        QStringLiteral("selection"));
     const QCommandLineOption preset(QStringLiteral("preset"),
         QStringLiteral("Time range: ") + choices(allCases<WindowPreset>()) + u'.', QStringLiteral("name"));
     const QCommandLineOption range(QStringLiteral("range"),
@@ -76,9 +78,9 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
     if (parser.isSet(snapshot))
         line.snapshot = parser.value(snapshot);
     if (parser.isSet(select)) {
-        const auto pieces = parser.value(select).split(u'/');
-        if (pieces.size() != 3 || pieces[0].isEmpty() || pieces[2].isEmpty() || !fromRawValue<ResourceKind>(pieces[1]))
-            return QStringLiteral("--select wants <project>/<kind>/<name>, the kind one of ")
+        if (!Destination::parse(parser.value(select)))
+            return QStringLiteral("--select wants <project>/<kind>/<name>, <project>, <project>/health, @all or "
+                                  "@alerts, the kind one of ")
                 + choices(allCases<ResourceKind>()) + QStringLiteral(" (got \"") + parser.value(select)
                 + QStringLiteral("\")");
         line.select = parser.value(select);

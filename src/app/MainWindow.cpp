@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
 #include "updates/Updater.h"
 #include "views/accessibility/Accessibility.h"
 #include "views/chart/MetricChart.h"
@@ -64,6 +65,11 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     connect(m_content, &ContentView::resourceViewShown, this, orderResourceView);
     if (auto *view = m_content->resourceView())
         orderResourceView(view);
+    // A page comes after the time range too; its own controls follow in the order it made them.
+    const auto orderPage = [timeControl](DetailPage *page) { QWidget::setTabOrder(timeControl, page); };
+    connect(m_content, &ContentView::pageShown, this, orderPage);
+    if (auto *page = m_content->page())
+        orderPage(page);
 
     auto *file = menuBar()->addMenu(QStringLiteral("&File"));
     auto *newWindow = file->addAction(QStringLiteral("New Window"));
@@ -211,6 +217,9 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     m_model->start(); // only the first call anywhere counts
+    // A window on screen is someone on call looking: the alerts and the service health are read
+    // from now on, for the sidebar's marks and their pages.
+    m_model->onCall()->start();
 }
 
 } // namespace nbr

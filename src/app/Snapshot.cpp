@@ -1,12 +1,10 @@
 #include "Snapshot.h"
 
 #include "MainWindow.h"
-#include "health/HealthExport.h"
-#include "health/ServiceHealthModel.h"
 #include "loading/EventWait.h"
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
-#include "state/OnCallModels.h"
+#include "state/Destination.h"
 #include "views/dashboard/PanelCard.h"
 #include "views/dashboard/ResourceView.h"
 #include "views/sidebar/SidebarView.h"
@@ -22,17 +20,6 @@
 #include <cstdio>
 
 namespace nbr::Snapshot {
-
-namespace {
-// A service-health page is drawn once its project's read has ended; anything else has nothing
-// of it to wait for.
-bool isHealthSettled(const AppModel &model)
-{
-    const auto project = HealthExport::projectOfSelection(model.projects()->selection().value_or(QString()));
-    const auto *health = model.onCall()->health();
-    return !project || (health->isSettled(*project) && !health->isReading(*project));
-}
-} // namespace
 
 int run(AppModel &model, const Options &options)
 {
@@ -55,8 +42,11 @@ int run(AppModel &model, const Options &options)
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
         watchCards(view);
-    wait.watch(model.onCall()->health(), &ServiceHealthModel::changed);
-    const bool settled = wait.until([&] { return isSettled(window, model) && isHealthSettled(model); });
+    const auto watchPage = [&wait](DetailPage *page) { wait.watch(page, &DetailPage::settledChanged); };
+    QObject::connect(window.content(), &ContentView::pageShown, window.content(), watchPage);
+    if (auto *page = window.content()->page())
+        watchPage(page);
+    const bool settled = wait.until([&] { return isSettled(window, model); });
 
     window.setUpdatesEnabled(true);
     const bool written = write(&window, options.path);
@@ -102,6 +92,8 @@ bool isSettled(const MainWindow &window, const AppModel &model)
     // is not found, which will not appear any more) is final; a resource waits for the cards in
     // the picture, which are the ones loading.
     const auto *content = window.content();
+    if (const auto *page = content->page())
+        return page->isSettled();
     const auto *view = content->resourceView();
     if (content->detail() != ContentView::Detail::resource || !view)
         return true;
@@ -111,8 +103,13 @@ bool isSettled(const MainWindow &window, const AppModel &model)
 QStringList problems(const MainWindow &window, const AppModel &model, const std::optional<QString> &selection)
 {
     QStringList found;
-    if (selection && !model.projects()->resource(*selection))
-        found.append(model.projects()->whyNotFound(*selection));
+    // A page of a project needs the project; a resource needs to be found.
+    if (selection && !model.projects()->isShowable(*selection)) {
+        const auto destination = Destination::parse(*selection);
+        found.append(destination && !destination->is(Destination::Kind::resource)
+                ? QString(QStringLiteral("no project ") + destination->project() + QStringLiteral(" in the workspace"))
+                : model.projects()->whyNotFound(*selection));
+    }
     // Cards outside the picture are not on it, loaded or not.
     if (const auto *view = window.content()->resourceView();
         view && window.content()->detail() == ContentView::Detail::resource)

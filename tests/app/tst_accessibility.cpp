@@ -3,8 +3,11 @@
 // instant moves from the keyboard and its read-out is announced.
 #include "MainWindow.h"
 #include "ModelFixture.h"
+#include "alerts/AlertsModel.h"
 #include "cards/CardTexts.h"
+#include "health/ServiceHealthModel.h"
 #include "loading/PanelLoad.h"
+#include "state/OnCallModels.h"
 #include "templates/Templates.h"
 #include "views/accessibility/Accessibility.h"
 #include "views/accessibility/Announcements.h"
@@ -155,14 +158,24 @@ private Q_SLOTS:
             previous = indexOf(card->chart());
         }
 
-        // The sidebar's rows say what they are (once the launch's discovery is over).
+        // The sidebar's rows say what they are and what their marks mean (once the launch's
+        // discovery is over and the window's first reads of the alerts and the service health are
+        // in: the demo has an alert open on checkout-api, a budget burning fast, a failing check).
         QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        const QString demo = DemoSource::projectID;
+        QTRY_VERIFY(model->onCall()->alerts()->hasRead(demo) && model->onCall()->health()->isSettled(demo));
         window.content()->sidebar()->tree()->expandAll();
         QStringList names;
         collectNames(QAccessible::queryAccessibleInterface(window.content()->sidebar()->tree()), names);
-        QVERIFY(names.contains(QStringLiteral("Cloud Run service checkout-api in demo-shop-prod")));
+        QVERIFY2(names.contains(QStringLiteral("Cloud Run service checkout-api in demo-shop-prod, open alert")),
+            qPrintable(names.join(u"|")));
+        QVERIFY(names.contains(QStringLiteral("Cloud Run service web-frontend in demo-shop-prod")));
         QVERIFY(names.contains(QStringLiteral("Cloud Run, 3 resources")));
-        QVERIFY2(names.contains(QStringLiteral("Project demo-shop-prod, demo data")), qPrintable(names.join(u"|")));
+        QVERIFY(names.contains(
+            QStringLiteral("Project demo-shop-prod, demo data, open alert, budget burning fast or a failing check")));
+        QVERIFY(names.contains(QStringLiteral("Alerts, 1 open")));
+        QVERIFY(names.contains(QStringLiteral("All projects, overview of every project")));
+        QVERIFY(names.contains(QStringLiteral("Service health of demo-shop-prod")));
     }
 
     // The settings window and the add-project sheet: every control the keyboard reaches is named.

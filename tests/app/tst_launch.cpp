@@ -191,8 +191,11 @@ private Q_SLOTS:
             << QStringList{"--size", "1000x700"} << 2 << QByteArray("nimbrel: --size goes with --snapshot");
         QTest::newRow("unknown preset") << QStringList{"--demo", "--preset", "weekly"} << 2
                                         << QByteArray("nimbrel: unknown preset weekly");
-        QTest::newRow("select without kind") << QStringList{"--demo", "--select", "demo-shop-prod"} << 2
-                                             << QByteArray("nimbrel: --select wants <project>/<kind>/<name>");
+        // A project alone selects its overview; a kind without a name selects nothing.
+        QTest::newRow("select without a name") << QStringList{"--demo", "--select", "demo-shop-prod/cloudRun"} << 2
+                                               << QByteArray("nimbrel: --select wants <project>/<kind>/<name>");
+        QTest::newRow("select of an unknown page")
+            << QStringList{"--demo", "--select", "@everything"} << 2 << QByteArray("@all or @alerts");
         QTest::newRow("select of an unknown kind")
             << QStringList{"--demo", "--select", "p/rocket/x"} << 2 << QByteArray("the kind one of cloudRun, cloudSQL");
         QTest::newRow("stray argument") << QStringList{"--demo", "extra"} << 2

@@ -5,6 +5,7 @@
 #include "updates/Updater.h"
 #include "views/dialogs/AddProjectSheet.h"
 #include "views/dialogs/SettingsView.h"
+#include "views/window/WelcomeView.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -151,6 +152,42 @@ private Q_SLOTS:
         QCOMPARE(model->projects()->workspace().projects.size(), 1);
         QVERIFY(model->projects()->workspace().projects.constFirst().isDemo());
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    // Adding the demo is offered only while it is not added: on the welcome screen, in the
+    // sign-in offer and beside the project form; removing it offers it again.
+    void demoOfferedOnlyWhileNotAdded_data()
+    {
+        QTest::addColumn<QStringList>("accounts");
+        QTest::addColumn<QString>("offer"); // the sheet's part that offers the demo
+        QTest::newRow("signed out") << QStringList{} << "demoOffer";
+        QTest::newRow("signed in") << QStringList{first} << "useDemo";
+    }
+
+    void demoOfferedOnlyWhileNotAdded()
+    {
+        QFETCH(QStringList, accounts);
+        QFETCH(QString, offer);
+        auto model = modelWithAccounts(accounts);
+        AddProjectSheet sheet(model->projects(), model->accounts());
+        WelcomeView welcome(model->projects());
+        sheet.show();
+        welcome.show();
+        auto *sheetOffer = sheet.findChild<QWidget *>(offer);
+        auto *welcomeOffer = welcome.findChild<QPushButton *>(QStringLiteral("tryDemoButton"));
+        QVERIFY(sheetOffer && welcomeOffer);
+        QVERIFY(sheetOffer->isVisible() && welcomeOffer->isVisible());
+        const int offeringHeight = sheet.height();
+        model->projects()->addDemoProject();
+        QVERIFY(!sheetOffer->isVisible());
+        QVERIFY(!welcomeOffer->isVisible());
+        // The sheet fits what it shows: the offer's room goes with it.
+        QVERIFY(accounts.isEmpty() ? sheet.height() < offeringHeight : sheet.height() == offeringHeight);
+        model->projects()->removeProject(DemoSource::projectID);
+        QVERIFY(sheetOffer->isVisible() && welcomeOffer->isVisible());
+        // Another project leaves the offer as it is.
+        model->projects()->addProject(QStringLiteral("shop-prod"), first);
+        QVERIFY(sheetOffer->isVisible() && welcomeOffer->isVisible());
     }
 
     void settingsRowsAndClient()

@@ -489,8 +489,9 @@ private Q_SLOTS:
         QVERIFY(!menuAt(tree->visualRect(group).center()));
     }
 
-    // Only resource rows are ever current: arrowing onto a group or a project header, or clicking
-    // a note, leaves the shown resource highlighted; clicking a group opens it.
+    // Rows that show no page keep the shown page highlighted: arrowing onto a kind, clicking a
+    // kind (which opens it). Rows that show one select it as the keyboard reaches them: the
+    // project's header (its overview), then "Alerts" at the top.
     void highlightStaysOnTheShownResource()
     {
         auto model = demoModel();
@@ -502,20 +503,30 @@ private Q_SLOTS:
         auto *tree = sidebar.tree();
         const auto selected = [&] {
             const auto rows = tree->selectionModel()->selectedRows();
-            return rows.size() == 1 ? rows.constFirst().data(SidebarModel::ResourceIDRole).toString() : QString();
+            return rows.size() == 1 ? rows.constFirst().data(SidebarModel::SelectionRole).toString() : QString();
         };
         QCOMPARE(selected(), *model->projects()->selection());
         tree->setFocus();
         tree->setCurrentIndex(tree->selectionModel()->selectedRows().constFirst());
         QTest::keyClick(tree, Qt::Key_Up); // onto the "Cloud Run" group
         QTRY_COMPARE(selected(), *model->projects()->selection());
-        QTest::keyClick(tree, Qt::Key_Home); // onto the project header
-        QTRY_COMPARE(selected(), *model->projects()->selection());
+        QCOMPARE(*model->projects()->selection(), QStringLiteral("demo-shop-prod/cloudRun/checkout-api"));
         const auto databases = rowsOf(sidebar, SidebarModel::GroupRow)[1];
         QVERIFY(!tree->isExpanded(databases));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(databases).center());
         QVERIFY(tree->isExpanded(databases));
         QTRY_COMPARE(selected(), *model->projects()->selection());
+        QCOMPARE(*model->projects()->selection(), QStringLiteral("demo-shop-prod/cloudRun/checkout-api"));
+
+        tree->setCurrentIndex(rowsOf(sidebar, SidebarModel::GroupRow)[0]);
+        QTest::keyClick(tree, Qt::Key_Up); // onto the project header
+        QTRY_COMPARE(model->projects()->selection(), QStringLiteral("demo-shop-prod"));
+        QCOMPARE(selected(), QStringLiteral("demo-shop-prod"));
+        QTest::keyClick(tree, Qt::Key_Home); // onto "Alerts"
+        QTRY_COMPARE(model->projects()->selection(), QStringLiteral("@alerts"));
+        QTest::keyClick(tree, Qt::Key_Down); // onto "All projects"
+        QTRY_COMPARE(model->projects()->selection(), QStringLiteral("@all"));
+        QCOMPARE(selected(), QStringLiteral("@all"));
     }
 
     void sidebarNotes()

@@ -190,6 +190,39 @@ private Q_SLOTS:
         QCOMPARE(kept().size(), 1);
     }
 
+    // Every page the last session showed comes back, as long as there is something to show: a
+    // page of a project still in the workspace, or a page of every project.
+    void keptPagesComeBack_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("alerts") << "@alerts" << true;
+        QTest::newRow("all projects") << "@all" << true;
+        QTest::newRow("a project's overview") << "shop-prod" << true;
+        QTest::newRow("a project's health") << "shop-prod/health" << true;
+        QTest::newRow("a kept resource") << "shop-prod/cloudRun/svc" << true;
+        QTest::newRow("a resource not kept") << "shop-prod/cloudRun/other" << false;
+        QTest::newRow("a project removed since") << "shop-dev" << false;
+        QTest::newRow("its health") << "shop-dev/health" << false;
+        QTest::newRow("no page") << "@nothing" << false;
+    }
+
+    void keptPagesComeBack()
+    {
+        QFETCH(QString, kept);
+        QFETCH(bool, shown);
+        seedWorkspace({"shop-prod"});
+        SessionCache cache;
+        cache.projects.insert(QStringLiteral("shop-prod"),
+            {account, {Resource(ResourceKind::cloudRun, QStringLiteral("shop-prod"), QStringLiteral("svc"))}});
+        cache.selection = kept;
+        auto env = f->environment();
+        env.sessionPath = f->folder.path(QStringLiteral("cache/session.json"));
+        cache.save(env.sessionPath);
+        AppModel model(env);
+        QCOMPARE(model.projects()->selection(), shown ? std::optional(kept) : std::nullopt);
+    }
+
     // A kept session that cannot be used is no session: nothing shown from it, nothing reported.
     void unusableSessionsAreIgnored_data()
     {
@@ -322,6 +355,32 @@ private Q_SLOTS:
         model->projects()->removeProject(QStringLiteral("my-project-2"));
         QCOMPARE(model->projects()->selection(), std::nullopt);
         QCOMPARE(projectIDsIn(f->workspaceFile()), QStringList{});
+    }
+
+    // Removing a project leaves none of its pages selected, and only its own.
+    void removingTakesTheProjectsPages_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("its overview") << "my-project" << false;
+        QTest::newRow("its health") << "my-project/health" << false;
+        QTest::newRow("its resource") << "my-project/cloudRun/my-project-svc" << false;
+        QTest::newRow("another's overview") << "my-project-2" << true;
+        QTest::newRow("another's health") << "my-project-2/health" << true;
+        QTest::newRow("alerts") << "@alerts" << true;
+        QTest::newRow("all projects") << "@all" << true;
+    }
+
+    void removingTakesTheProjectsPages()
+    {
+        QFETCH(QString, selected);
+        QFETCH(bool, kept);
+        auto model = f->makeModel();
+        model->projects()->addProject(QStringLiteral("my-project"), account);
+        model->projects()->addProject(QStringLiteral("my-project-2"), account);
+        model->projects()->setSelection(selected);
+        model->projects()->removeProject(QStringLiteral("my-project"));
+        QCOMPARE(model->projects()->selection(), kept ? std::optional(selected) : std::nullopt);
     }
 
     void discoveryEndingAfterRemoval()

@@ -124,6 +124,15 @@ QStringList rowsOf(const QAbstractItemModel &model, const QModelIndex &parent = 
     return rows;
 }
 
+// The rows above the projects, as rowsOf() names them.
+const QStringList entries{"@alerts", "@all"};
+
+// The nth project's row.
+QModelIndex projectRow(const QAbstractItemModel &model, int n)
+{
+    return model.index(SidebarModel::entryCount + n, 0);
+}
+
 QHash<QString, QPersistentModelIndex> resourceRows(const QAbstractItemModel &model, const QModelIndex &parent = {})
 {
     QHash<QString, QPersistentModelIndex> rows;
@@ -187,10 +196,10 @@ private Q_SLOTS:
         SidebarModel rows(app.projects(), app.time());
         check(&rows);
         // Not looked for yet: nothing found so far.
-        QCOMPARE(rowsOf(rows), (QStringList{"alpha", "alpha/note:empty", "demo", "demo/note:empty"}));
+        QCOMPARE(rowsOf(rows), (entries + QStringList{"alpha", "alpha/note:empty", "demo", "demo/note:empty"}));
         app.start();
-        const auto alpha = rows.index(0, 0);
-        const auto demo = rows.index(1, 0);
+        const auto alpha = projectRow(rows, 0);
+        const auto demo = projectRow(rows, 1);
         QVERIFY(alpha.data(SidebarModel::DiscoveringRole).toBool());
         QVERIFY(!alpha.data(SidebarModel::DemoRole).toBool());
         QVERIFY(demo.data(SidebarModel::DemoRole).toBool());
@@ -203,8 +212,9 @@ private Q_SLOTS:
             resources(QStringLiteral("alpha"),
                 {"bucket/logs", "cloudRun/web", "cloudSQL/orders:mysql", "cloudRun/api", "bucket/backups"}));
         QCOMPARE(rowsOf(rows),
-            (QStringList{"alpha", "alpha/cloudRun", "alpha/cloudRun/web", "alpha/cloudRun/api", "alpha/cloudSQL",
-                "alpha/cloudSQL/orders", "alpha/bucket", "alpha/bucket/logs", "alpha/bucket/backups", "demo"}));
+            (entries
+                + QStringList{"alpha", "alpha/cloudRun", "alpha/cloudRun/web", "alpha/cloudRun/api", "alpha/cloudSQL",
+                    "alpha/cloudSQL/orders", "alpha/bucket", "alpha/bucket/logs", "alpha/bucket/backups", "demo"}));
         QVERIFY(!alpha.data(SidebarModel::DiscoveringRole).toBool());
         QVERIFY(rows.isBusy() && busy.isEmpty()); // the demo still looks
         source->answer(QStringLiteral("demo"), {});
@@ -221,9 +231,11 @@ private Q_SLOTS:
         QCOMPARE(orders.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Cloud SQL database orders in alpha"));
         QCOMPARE(orders.data(SidebarModel::ProjectIDRole).toString(), QStringLiteral("alpha"));
         QVERIFY(!rows.index(0, 0, run).data(SidebarModel::DetailRole).isValid());
-        // Only resources can be selected.
-        QVERIFY(orders.flags() & Qt::ItemIsSelectable);
-        for (const auto &row : {alpha, run, demo, rows.index(0, 0, demo)})
+        // Rows that show a page can be selected: projects (their overview) and resources; kinds and
+        // notes cannot.
+        for (const auto &row : {orders, alpha, demo})
+            QVERIFY(row.flags() & Qt::ItemIsSelectable);
+        for (const auto &row : {run, rows.index(0, 0, demo)})
             QVERIFY(!(row.flags() & Qt::ItemIsSelectable));
     }
 
@@ -277,13 +289,13 @@ private Q_SLOTS:
             source->answer(QString::fromLatin1(id), resources(QString::fromLatin1(id), {"cloudRun/a", "bucket/x"}));
         source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), before));
         const auto held = resourceRows(rows);
-        const QStringList others = rowsOf(rows, rows.index(0, 0)) + rowsOf(rows, rows.index(2, 0));
+        const QStringList others = rowsOf(rows, projectRow(rows, 0)) + rowsOf(rows, projectRow(rows, 2));
 
         Recorder recorder(&rows);
         app.projects()->rediscover(QStringLiteral("beta"));
         source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), after));
         QCOMPARE(recorder.said, said);
-        QCOMPARE(rowsOf(rows, rows.index(0, 0)) + rowsOf(rows, rows.index(2, 0)), others);
+        QCOMPARE(rowsOf(rows, projectRow(rows, 0)) + rowsOf(rows, projectRow(rows, 2)), others);
         const auto now = resourceRows(rows);
         for (auto row = held.cbegin(); row != held.cend(); ++row) {
             if (now.contains(row.key())) {
@@ -308,9 +320,9 @@ private Q_SLOTS:
         model = std::make_unique<AppModel>(env);
         SidebarModel rows(model->projects(), model->time());
         check(&rows);
-        const auto alpha = rows.index(0, 0);
+        const auto alpha = projectRow(rows, 0);
         QVERIFY(alpha.data(SidebarModel::FallenBackRole).toBool());
-        QCOMPARE(rowsOf(rows), (QStringList{"alpha", "alpha/note:billing", "alpha/note:empty"}));
+        QCOMPARE(rowsOf(rows), (entries + QStringList{"alpha", "alpha/note:billing", "alpha/note:empty"}));
         const auto billing = rows.index(0, 0, alpha);
         QCOMPARE(billing.data(SidebarModel::RowKindRole).toInt(), int(SidebarModel::BillingNoteRow));
         QCOMPARE(billing.data().toString(), SidebarSection::billingNote);
@@ -335,7 +347,7 @@ private Q_SLOTS:
         f->now = f->now.addSecs(2 * 3600);
         model->time()->setNow(f->now);
         QCOMPARE(recorder.said, (QStringList{"~alpha", "-alpha[0,0]"}));
-        QCOMPARE(rowsOf(rows), (QStringList{"alpha", "alpha/note:error"}));
+        QCOMPARE(rowsOf(rows), (entries + QStringList{"alpha", "alpha/note:error"}));
     }
 
     // The filter keeps projects and their notes, the resources whose name or detail contains
@@ -378,7 +390,7 @@ private Q_SLOTS:
         source->answer(QStringLiteral("beta"), {});
         filter.setText(text);
         QCOMPARE(filter.isFiltering(), !text.trimmed().isEmpty());
-        QCOMPARE(rowsOf(filter), shown);
+        QCOMPARE(rowsOf(filter), entries + shown);
         // Back to everything.
         filter.setText(QString());
         QCOMPARE(rowsOf(filter), rowsOf(rows));
@@ -395,13 +407,15 @@ private Q_SLOTS:
         app.start();
         source->answer(QStringLiteral("alpha"), resources(QStringLiteral("alpha"), {"cloudRun/web"}));
         filter.setText(QStringLiteral("db"));
-        QCOMPARE(rowsOf(filter), QStringList{"alpha"});
+        QCOMPARE(rowsOf(filter), (entries + QStringList{"alpha"}));
         QCOMPARE(filter.firstResource(), QModelIndex());
         app.projects()->rediscover(QStringLiteral("alpha"));
         source->answer(QStringLiteral("alpha"),
             resources(QStringLiteral("alpha"), {"cloudRun/web", "cloudRun/db-proxy", "cloudSQL/db", "bucket/logs"}));
         QCOMPARE(rowsOf(filter),
-            (QStringList{"alpha", "alpha/cloudRun", "alpha/cloudRun/db-proxy", "alpha/cloudSQL", "alpha/cloudSQL/db"}));
+            (entries
+                + QStringList{
+                    "alpha", "alpha/cloudRun", "alpha/cloudRun/db-proxy", "alpha/cloudSQL", "alpha/cloudSQL/db"}));
         QCOMPARE(filter.firstResource().data(SidebarModel::ResourceIDRole).toString(),
             QStringLiteral("alpha/cloudRun/db-proxy"));
     }
@@ -417,13 +431,14 @@ private Q_SLOTS:
             source->answer(QString::fromLatin1(id), resources(QString::fromLatin1(id), {"cloudRun/a"}));
         app.projects()->setSelection(QStringLiteral("beta/cloudRun/a"));
         QCOMPARE(rows.selectedIndex().data(SidebarModel::ResourceIDRole).toString(), QStringLiteral("beta/cloudRun/a"));
-        const QPersistentModelIndex gamma = rows.index(0, 0, rows.index(0, 0, rows.index(2, 0)));
+        const QPersistentModelIndex gamma = rows.index(0, 0, rows.index(0, 0, projectRow(rows, 2)));
         Recorder recorder(&rows);
         app.projects()->removeProject(QStringLiteral("beta"));
-        QCOMPARE(recorder.said, QStringList{"-top[1,1]"});
+        QCOMPARE(recorder.said, QStringList{"-top[3,3]"}); // beta, under the two entries
         QCOMPARE(rowsOf(rows),
-            (QStringList{
-                "alpha", "alpha/cloudRun", "alpha/cloudRun/a", "gamma", "gamma/cloudRun", "gamma/cloudRun/a"}));
+            (entries
+                + QStringList{
+                    "alpha", "alpha/cloudRun", "alpha/cloudRun/a", "gamma", "gamma/cloudRun", "gamma/cloudRun/a"}));
         QCOMPARE(gamma.data(SidebarModel::ResourceIDRole).toString(), QStringLiteral("gamma/cloudRun/a"));
         QVERIFY(!rows.selectedIndex().isValid());
         QCOMPARE(rows.indexOfProject(QStringLiteral("beta")), QModelIndex());
@@ -445,7 +460,7 @@ private Q_SLOTS:
         app.projects()->setWorkspace(workspace);
         QCOMPARE(recorder.said, QStringList{"moved"});
         QCOMPARE(rowsOf(rows),
-            (QStringList{"beta", "beta/bucket", "beta/bucket/x", "alpha", "alpha/bucket", "alpha/bucket/x"}));
+            (entries + QStringList{"beta", "beta/bucket", "beta/bucket/x", "alpha", "alpha/bucket", "alpha/bucket/x"}));
         QCOMPARE(resourceRows(rows), held);
     }
 
@@ -467,21 +482,250 @@ private Q_SLOTS:
             resources(QStringLiteral("my-project-2"), {"cloudRun/web", "cloudRun/api"}));
         const auto selected = rows.selectedIndex();
         QCOMPARE(selected.data(SidebarModel::ResourceIDRole).toString(), QStringLiteral("my-project-2/cloudRun/api"));
-        QCOMPARE(selected.parent().parent(), rows.index(1, 0));
+        QCOMPARE(selected.parent().parent(), projectRow(rows, 1));
 
-        // Choosing a resource row selects it; other rows choose nothing.
+        // Choosing a resource row selects it; a kind chooses nothing.
         const auto web = rows.index(0, 0, selected.parent());
         rows.select(web);
         QCOMPARE(app.projects()->selection(), QStringLiteral("my-project-2/cloudRun/web"));
         QCOMPARE(changed.size(), 2);
         QCOMPARE(rows.selectedIndex(), web);
-        for (const auto &other : {rows.index(1, 0), selected.parent()})
+        for (const auto &other : {selected.parent(), QModelIndex()})
             rows.select(other);
         QCOMPARE(app.projects()->selection(), QStringLiteral("my-project-2/cloudRun/web"));
-        QCOMPARE(rows.indexOfResource(QStringLiteral("my-project/cloudRun/api")).parent().parent(), rows.index(0, 0));
+        QCOMPARE(
+            rows.indexOfResource(QStringLiteral("my-project/cloudRun/api")).parent().parent(), projectRow(rows, 0));
         for (const auto *unknown :
             {"my-project/cloudRun/web", "my-project/bucket/api", "my-project", "nowhere/cloudRun/api"})
             QCOMPARE(rows.indexOfResource(QString::fromLatin1(unknown)), QModelIndex());
+    }
+
+    // Every page has its row: the pages of every project above the projects, a project's header
+    // for its overview, "Service health" while the project has any. Its selection text finds the
+    // row, and choosing the row writes that text.
+    void everyPageHasItsRow_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("row"); // its key; empty when no row shows it
+        QTest::newRow("alerts") << "@alerts"
+                                << "@alerts";
+        QTest::newRow("all projects") << "@all"
+                                      << "@all";
+        QTest::newRow("a project") << "beta"
+                                   << "beta";
+        QTest::newRow("its health") << "alpha/health"
+                                    << "alpha/health";
+        QTest::newRow("a resource") << "alpha/cloudRun/web"
+                                    << "alpha/cloudRun/web";
+        QTest::newRow("health of a project without any") << "beta/health"
+                                                         << "";
+        QTest::newRow("a project not added") << "gamma"
+                                             << "";
+        QTest::newRow("no page") << "@nothing"
+                                 << "";
+    }
+
+    void everyPageHasItsRow()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, row);
+        auto &app = start({"alpha", "beta"});
+        SidebarModel rows(app.projects(), app.time());
+        check(&rows);
+        app.start();
+        source->answer(QStringLiteral("alpha"), resources(QStringLiteral("alpha"), {"cloudRun/web"}));
+        source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), {"bucket/x"}));
+        rows.setHealth({QStringLiteral("alpha")}, {});
+        app.projects()->setSelection(selection);
+        const auto selected = rows.selectedIndex();
+        QCOMPARE(selected.isValid() ? keyOf(selected) : QString(), row);
+        if (!selected.isValid())
+            return;
+        QVERIFY(selected.flags() & Qt::ItemIsSelectable);
+        QCOMPARE(selected.data(SidebarModel::SelectionRole).toString(), selection);
+        app.projects()->setSelection(std::nullopt);
+        rows.select(selected);
+        QCOMPARE(app.projects()->selection(), selection);
+    }
+
+    // What the new rows show and say to a screen reader.
+    void pageRowsNameThemselves()
+    {
+        auto &app = start({"alpha"});
+        SidebarModel rows(app.projects(), app.time());
+        check(&rows);
+        const auto alerts = rows.index(0, 0);
+        const auto all = rows.index(1, 0);
+        QCOMPARE(alerts.data(SidebarModel::RowKindRole).toInt(), int(SidebarModel::AlertsRow));
+        QCOMPARE(all.data(SidebarModel::RowKindRole).toInt(), int(SidebarModel::AllProjectsRow));
+        QCOMPARE(alerts.data().toString(), QStringLiteral("Alerts"));
+        QCOMPARE(all.data().toString(), QStringLiteral("All projects"));
+        QCOMPARE(alerts.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Alerts, none open"));
+        QCOMPARE(
+            all.data(Qt::AccessibleTextRole).toString(), QStringLiteral("All projects, overview of every project"));
+        QVERIFY(!alerts.data(SidebarModel::ProjectIDRole).isValid());
+        rows.setOpenAlerts(3, {QStringLiteral("alpha")}, {});
+        QCOMPARE(alerts.data(SidebarModel::CountRole).toInt(), 3);
+        QCOMPARE(alerts.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Alerts, 3 open"));
+        rows.setHealth({QStringLiteral("alpha")}, {QStringLiteral("alpha")});
+        const auto alpha = projectRow(rows, 0);
+        const auto health = rows.indexOfHealth(QStringLiteral("alpha"));
+        QCOMPARE(health.data(SidebarModel::RowKindRole).toInt(), int(SidebarModel::HealthRow));
+        QCOMPARE(health.data().toString(), QStringLiteral("Service health"));
+        QCOMPARE(health.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Service health of alpha"));
+        QCOMPARE(health.data(SidebarModel::ProjectIDRole).toString(), QStringLiteral("alpha"));
+        QCOMPARE(alpha.data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral("Project alpha, open alert, budget burning fast or a failing check"));
+        QVERIFY(alpha.data(Qt::ToolTipRole).toString().contains(QStringLiteral("An alert is open")));
+    }
+
+    // "Service health" is the project's last row, there exactly while the project has objectives
+    // or uptime checks; kinds that come and go before it leave it last, and the selection stays on
+    // it.
+    void healthRowFollowsTheHealth()
+    {
+        auto &app = start({"alpha", "beta"});
+        SidebarModel rows(app.projects(), app.time());
+        check(&rows);
+        app.start();
+        source->answer(QStringLiteral("alpha"), resources(QStringLiteral("alpha"), {"cloudRun/web"}));
+        source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), {"bucket/x"}));
+        const auto alphaRows = rowsOf(rows, projectRow(rows, 0));
+
+        Recorder recorder(&rows);
+        rows.setHealth({QStringLiteral("beta")}, {});
+        QCOMPARE(recorder.said, QStringList{"+beta[1,1]"});
+        QCOMPARE(rowsOf(rows, projectRow(rows, 1)), (QStringList{"beta/bucket", "beta/bucket/x", "beta/health"}));
+        QCOMPARE(rowsOf(rows, projectRow(rows, 0)), alphaRows);
+        recorder.said.clear();
+        rows.setHealth({QStringLiteral("beta")}, {}); // the same again
+        QCOMPARE(recorder.said, QStringList{});
+
+        app.projects()->setSelection(QStringLiteral("beta/health"));
+        const QPersistentModelIndex health = rows.selectedIndex();
+        QCOMPARE(keyOf(health), QStringLiteral("beta/health"));
+        // A kind found before it: inserted above, the health row stays last and selected.
+        app.projects()->rediscover(QStringLiteral("beta"));
+        source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), {"cloudRun/api", "bucket/x"}));
+        QCOMPARE(rowsOf(rows, projectRow(rows, 1)),
+            (QStringList{"beta/cloudRun", "beta/cloudRun/api", "beta/bucket", "beta/bucket/x", "beta/health"}));
+        QCOMPARE(rows.selectedIndex(), QModelIndex(health));
+        QCOMPARE(health.row(), 2);
+
+        // Nothing found any more: the note comes before it.
+        app.projects()->rediscover(QStringLiteral("beta"));
+        source->answer(QStringLiteral("beta"), {});
+        QCOMPARE(rowsOf(rows, projectRow(rows, 1)), (QStringList{"beta/note:empty", "beta/health"}));
+
+        // Gone with the health; its selection then shows no row, and does again when it comes back.
+        recorder.said.clear();
+        rows.setHealth({}, {});
+        QCOMPARE(recorder.said, QStringList{"-beta[1,1]"});
+        QVERIFY(!rows.selectedIndex().isValid());
+        rows.setHealth({QStringLiteral("beta"), QStringLiteral("gamma")}, {});
+        QCOMPARE(keyOf(rows.selectedIndex()), QStringLiteral("beta/health"));
+
+        // A project added while it has health shows its row at once.
+        app.projects()->addProject(QStringLiteral("gamma-project"), account);
+        rows.setHealth({QStringLiteral("beta"), QStringLiteral("gamma-project")}, {});
+        QVERIFY(rows.indexOfHealth(QStringLiteral("gamma-project")).isValid());
+        auto workspace = app.projects()->workspace();
+        std::swap(workspace.projects[0], workspace.projects[2]);
+        app.projects()->setWorkspace(workspace); // moved with the project
+        QVERIFY(rows.indexOfHealth(QStringLiteral("gamma-project")).isValid());
+        QCOMPARE(rows.indexOfHealth(QStringLiteral("gamma-project")).parent(), projectRow(rows, 0));
+    }
+
+    // The marks change the rows they mark and no other: the alerts' count on its entry, the
+    // projects' and resources' marks on theirs.
+    void marksChangeOnlyTheirRows()
+    {
+        auto &app = start({"alpha", "beta"});
+        SidebarModel rows(app.projects(), app.time());
+        check(&rows);
+        app.start();
+        source->answer(QStringLiteral("alpha"), resources(QStringLiteral("alpha"), {"cloudRun/web", "cloudRun/api"}));
+        source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), {"bucket/x"}));
+        const auto web = rows.indexOfResource(QStringLiteral("alpha/cloudRun/web"));
+        const auto api = rows.indexOfResource(QStringLiteral("alpha/cloudRun/api"));
+        const auto alpha = projectRow(rows, 0);
+        const auto beta = projectRow(rows, 1);
+        Recorder recorder(&rows);
+        const auto said = [&] {
+            auto lines = std::exchange(recorder.said, {});
+            lines.sort();
+            return lines;
+        };
+
+        rows.setOpenAlerts(1, {QStringLiteral("alpha")}, {QStringLiteral("alpha/cloudRun/web")});
+        QCOMPARE(said(), (QStringList{"~@alerts", "~alpha", "~alpha/cloudRun/web"}));
+        QVERIFY(alpha.data(SidebarModel::OpenAlertRole).toBool());
+        QVERIFY(web.data(SidebarModel::OpenAlertRole).toBool());
+        QVERIFY(!api.data(SidebarModel::OpenAlertRole).toBool());
+        QVERIFY(!beta.data(SidebarModel::OpenAlertRole).toBool());
+        QCOMPARE(
+            web.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Cloud Run service web in alpha, open alert"));
+        QCOMPARE(api.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Cloud Run service api in alpha"));
+        QCOMPARE(web.data(Qt::ToolTipRole).toString(), QStringLiteral("web\nAn alert is open on it"));
+
+        rows.setOpenAlerts(1, {QStringLiteral("alpha")}, {QStringLiteral("alpha/cloudRun/web")});
+        QCOMPARE(said(), QStringList{}); // the same again
+
+        // Another alert elsewhere: the count and the newly marked rows.
+        rows.setOpenAlerts(2, {QStringLiteral("alpha"), QStringLiteral("beta")},
+            {QStringLiteral("alpha/cloudRun/web"), QStringLiteral("beta/bucket/x")});
+        QCOMPARE(said(), (QStringList{"~@alerts", "~beta", "~beta/bucket/x"}));
+
+        // The health mark on a project alone.
+        rows.setHealth({}, {QStringLiteral("beta")});
+        QCOMPARE(said(), QStringList{"~beta"});
+        QVERIFY(beta.data(SidebarModel::HealthAttentionRole).toBool());
+        QVERIFY(!alpha.data(SidebarModel::HealthAttentionRole).toBool());
+        QCOMPARE(beta.data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral("Project beta, open alert, budget burning fast or a failing check"));
+
+        // One alert closes: the rows it marked, and the count.
+        rows.setOpenAlerts(1, {QStringLiteral("beta")}, {QStringLiteral("beta/bucket/x")});
+        QCOMPARE(said(), (QStringList{"~@alerts", "~alpha", "~alpha/cloudRun/web"}));
+        QCOMPARE(alpha.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Project alpha"));
+
+        // A mark on a resource not listed yet shows once discovery lists it.
+        rows.setOpenAlerts(2, {QStringLiteral("beta"), QStringLiteral("alpha")},
+            {QStringLiteral("beta/bucket/x"), QStringLiteral("alpha/cloudSQL/orders")});
+        QCOMPARE(said(), (QStringList{"~@alerts", "~alpha"}));
+        app.projects()->rediscover(QStringLiteral("alpha"));
+        source->answer(QStringLiteral("alpha"),
+            resources(QStringLiteral("alpha"), {"cloudRun/web", "cloudRun/api", "cloudSQL/orders"}));
+        QVERIFY(
+            rows.indexOfResource(QStringLiteral("alpha/cloudSQL/orders")).data(SidebarModel::OpenAlertRole).toBool());
+    }
+
+    // Filtering keeps the pages of every project; a project's service health shows when its name
+    // matches, as a resource's would.
+    void filterKeepsThePages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("a resource") << "web" << QStringList{"alpha", "alpha/cloudRun", "alpha/cloudRun/web", "beta"};
+        QTest::newRow("the health") << "HEALTH" << QStringList{"alpha", "alpha/health", "beta"};
+    }
+
+    void filterKeepsThePages()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, shown);
+        auto &app = start({"alpha", "beta"});
+        SidebarModel rows(app.projects(), app.time());
+        SidebarFilter filter(&rows);
+        check(&filter);
+        app.start();
+        source->answer(QStringLiteral("alpha"), resources(QStringLiteral("alpha"), {"cloudRun/web"}));
+        source->answer(QStringLiteral("beta"), resources(QStringLiteral("beta"), {"bucket/x"}));
+        rows.setHealth({QStringLiteral("alpha")}, {});
+        filter.setText(text);
+        QCOMPARE(rowsOf(filter), entries + shown);
+        filter.setText(QString());
+        QCOMPARE(rowsOf(filter), rowsOf(rows));
     }
 };
 

@@ -36,8 +36,16 @@ bool SidebarFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePar
     const auto row = m_rows->index(sourceRow, 0, sourceParent);
     if (const Resource *resource = m_rows->resourceAt(row))
         return matches(resource->name, resource->detail().value_or(QString()), m_text);
-    // Projects and notes stay; a kind shows only for a resource that matches.
-    return m_rows->rowKind(row) != SidebarModel::GroupRow;
+    // Projects, their notes and the pages of every project stay; a kind shows only for a resource
+    // that matches, a project's service health as a resource would, by its name.
+    switch (m_rows->rowKind(row)) {
+    case SidebarModel::GroupRow:
+        return false;
+    case SidebarModel::HealthRow:
+        return matches(SidebarModel::healthTitle, {}, m_text);
+    default:
+        return true;
+    }
 }
 
 bool SidebarFilter::hasChildren(const QModelIndex &parent) const

@@ -7,7 +7,8 @@ namespace nbr {
 class SidebarModel;
 
 // The sidebar's rows narrowed to the resources whose name or detail contains a text, ignoring
-// case, and the kinds that hold them. Projects and their notes always stay; without a text
+// case, and the kinds that hold them; a project's "Service health" shows when its name contains
+// the text. The pages of every project, the projects and their notes always stay; without a text
 // everything shows.
 class SidebarFilter : public QSortFilterProxyModel
 {

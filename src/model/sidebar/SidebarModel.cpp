@@ -1,12 +1,26 @@
 #include "sidebar/SidebarModel.h"
 
 #include "sidebar/SidebarNodes.h"
+#include "state/Destination.h"
 #include "state/ProjectsModel.h"
 #include "state/TimeRangeModel.h"
 
-#include <QSet>
-
 namespace nbr {
+
+const QString SidebarModel::alertsTitle = QStringLiteral("Alerts");
+const QString SidebarModel::allProjectsTitle = QStringLiteral("All projects");
+const QString SidebarModel::healthTitle = QStringLiteral("Service health");
+
+namespace {
+const QString openAlertText = QStringLiteral("open alert");
+const QString attentionText = QStringLiteral("budget burning fast or a failing check");
+
+// What is in one set and not in the other.
+QSet<QString> changedBetween(const QSet<QString> &before, const QSet<QString> &after)
+{
+    return (before - after) | (after - before);
+}
+} // namespace
 
 SidebarModel::SidebarModel(ProjectsModel *projects, TimeRangeModel *time, QObject *parent)
     : QAbstractItemModel(parent)
@@ -61,17 +75,92 @@ std::optional<QString> SidebarModel::selectedID() const
 
 QModelIndex SidebarModel::selectedIndex() const
 {
-    if (!m_selected.isValid()) {
-        if (const auto selection = selectedID())
-            m_selected = indexOfResource(*selection);
+    if (m_selected.isValid())
+        return m_selected;
+    const auto selection = selectedID();
+    const auto destination = selection ? Destination::parse(*selection) : std::nullopt;
+    if (!destination)
+        return {};
+    switch (destination->kind()) {
+    case Destination::Kind::resource:
+        m_selected = indexOfResource(*selection);
+        break;
+    case Destination::Kind::project:
+        m_selected = indexOfProject(destination->project());
+        break;
+    case Destination::Kind::health:
+        m_selected = indexOfHealth(destination->project());
+        break;
+    case Destination::Kind::alerts:
+        m_selected = indexOfEntry(AlertsRow);
+        break;
+    case Destination::Kind::allProjects:
+        m_selected = indexOfEntry(AllProjectsRow);
+        break;
     }
     return m_selected;
 }
 
 void SidebarModel::select(const QModelIndex &index)
 {
-    if (index.isValid() && index.model() == this && rowAt(index).kind == ResourceRow)
-        m_projects->setSelection(index.data(ResourceIDRole).toString());
+    if (index.isValid() && index.model() == this && (flags(index) & Qt::ItemIsSelectable))
+        m_projects->setSelection(index.data(SelectionRole).toString());
+}
+
+void SidebarModel::setOpenAlerts(int count, const QSet<QString> &projects, const QSet<QString> &resources)
+{
+    if (count != m_openAlerts) {
+        m_openAlerts = count;
+        const auto entry = indexOfEntry(AlertsRow);
+        Q_EMIT dataChanged(entry, entry);
+    }
+    const auto projectsChanged = changedBetween(m_projectsWithOpenAlerts, projects);
+    const auto resourcesChanged = changedBetween(m_resourcesWithOpenAlerts, resources);
+    m_projectsWithOpenAlerts = projects;
+    m_resourcesWithOpenAlerts = resources;
+    headersChanged(projectsChanged);
+    for (const auto &id : resourcesChanged) {
+        if (const auto row = indexOfResource(id); row.isValid())
+            Q_EMIT dataChanged(row, row);
+    }
+}
+
+void SidebarModel::setHealth(const QSet<QString> &withHealth, const QSet<QString> &needingAttention)
+{
+    m_projectsWithHealth = withHealth;
+    for (const auto &project : m_rows)
+        setHealthRow(*project, withHealth.contains(project->section.projectID));
+    const auto changed = changedBetween(m_projectsNeedingAttention, needingAttention);
+    m_projectsNeedingAttention = needingAttention;
+    headersChanged(changed);
+}
+
+void SidebarModel::setHealthRow(SidebarProjectNode &project, bool shown)
+{
+    if (project.health == shown)
+        return;
+    const auto parent = indexOf(project);
+    const int row = project.healthRow();
+    if (shown) {
+        beginInsertRows(parent, row, row);
+        project.health = true;
+        endInsertRows();
+    } else {
+        beginRemoveRows(parent, row, row);
+        project.health = false;
+        endRemoveRows();
+    }
+}
+
+void SidebarModel::headersChanged(const QSet<QString> &projectIDs)
+{
+    // In the list's order, so a view repaints from the top down.
+    for (const auto &project : m_rows) {
+        if (projectIDs.contains(project->section.projectID)) {
+            const auto header = indexOf(*project);
+            Q_EMIT dataChanged(header, header);
+        }
+    }
 }
 
 void SidebarModel::refresh()
@@ -100,7 +189,7 @@ void SidebarModel::refresh()
         }
         if (found != at) {
             const int from = int(found - m_rows.begin());
-            beginMoveRows({}, from, from, {}, row);
+            beginMoveRows({}, entryCount + from, entryCount + from, {}, entryCount + row);
             std::rotate(at, found, found + 1);
             renumberProjects(std::size_t(row));
             endMoveRows();
@@ -113,6 +202,7 @@ void SidebarModel::insertProject(int row, SidebarSection section)
 {
     auto project = std::make_unique<SidebarProjectNode>();
     project->notes = section.notes();
+    project->health = m_projectsWithHealth.contains(section.projectID);
     for (auto &group : section.groups()) {
         auto node = std::make_unique<SidebarGroupNode>(project.get(), group.kind);
         node->position = project->groups.size();
@@ -121,7 +211,7 @@ void SidebarModel::insertProject(int row, SidebarSection section)
     }
     const bool discovering = section.discovering;
     project->section = std::move(section);
-    beginInsertRows({}, row, row);
+    beginInsertRows({}, entryCount + row, entryCount + row);
     m_rows.insert(m_rows.begin() + row, std::move(project));
     renumberProjects(std::size_t(row));
     endInsertRows();
@@ -131,7 +221,7 @@ void SidebarModel::insertProject(int row, SidebarSection section)
 void SidebarModel::removeProject(int row)
 {
     const bool discovering = m_rows[std::size_t(row)]->section.discovering;
-    beginRemoveRows({}, row, row);
+    beginRemoveRows({}, entryCount + row, entryCount + row);
     m_rows.erase(m_rows.begin() + row);
     renumberProjects(std::size_t(row));
     endRemoveRows();
@@ -297,13 +387,18 @@ void SidebarModel::setDiscovering(bool before, bool after)
 SidebarModel::Row SidebarModel::rowAt(const QModelIndex &index) const
 {
     auto *node = static_cast<SidebarNode *>(index.internalPointer());
-    if (!node)
-        return {ProjectRow, m_rows[std::size_t(index.row())].get()};
+    if (!node) {
+        if (index.row() < entryCount)
+            return {index.row() == 0 ? AlertsRow : AllProjectsRow};
+        return {ProjectRow, m_rows[std::size_t(index.row() - entryCount)].get()};
+    }
     if (node->type == SidebarNode::Type::group) {
         auto *group = static_cast<SidebarGroupNode *>(node);
         return {ResourceRow, group->project, group, index.row()};
     }
     auto *project = static_cast<SidebarProjectNode *>(node);
+    if (index.row() == project->healthRow())
+        return {HealthRow, project};
     if (index.row() >= project->notes.size())
         return {GroupRow, project, project->groups[std::size_t(index.row() - project->notes.size())].get()};
     switch (project->notes[index.row()].kind) {
@@ -319,7 +414,7 @@ SidebarModel::Row SidebarModel::rowAt(const QModelIndex &index) const
 
 QModelIndex SidebarModel::indexOf(const SidebarProjectNode &project) const
 {
-    return createIndex(project.row, 0);
+    return createIndex(entryCount + project.row, 0);
 }
 
 QModelIndex SidebarModel::indexOf(const SidebarGroupNode &group) const
@@ -333,7 +428,7 @@ QModelIndex SidebarModel::index(int row, int column, const QModelIndex &parent) 
     if (row < 0 || column != 0)
         return {};
     if (!parent.isValid())
-        return std::size_t(row) < m_rows.size() ? createIndex(row, 0) : QModelIndex();
+        return row < rowCount() ? createIndex(row, 0) : QModelIndex();
     const Row at = rowAt(parent);
     const SidebarNode *node = at.kind == ProjectRow ? static_cast<const SidebarNode *>(at.project)
         : at.kind == GroupRow                       ? static_cast<const SidebarNode *>(at.group)
@@ -354,12 +449,12 @@ QModelIndex SidebarModel::parent(const QModelIndex &child) const
 int SidebarModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
-        return int(m_rows.size());
+        return entryCount + int(m_rows.size());
     if (parent.column() != 0)
         return 0;
     const Row at = rowAt(parent);
     if (at.kind == ProjectRow)
-        return int(at.project->notes.size() + qsizetype(at.project->groups.size()));
+        return at.project->childCount();
     return at.kind == GroupRow ? int(at.group->resources.size()) : 0;
 }
 
@@ -374,8 +469,12 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     switch (rowAt(index).kind) {
     case ResourceRow:
+    case HealthRow:
+    case AlertsRow:
+    case AllProjectsRow:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     case ProjectRow:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case GroupRow:
         return Qt::ItemIsEnabled;
     default:
@@ -390,17 +489,116 @@ QVariant SidebarModel::data(const QModelIndex &index, int role) const
     const Row at = rowAt(index);
     if (role == RowKindRole)
         return at.kind;
+    if (!at.project)
+        return entryData(at.kind, role);
     if (role == ProjectIDRole)
         return at.project->section.projectID;
     switch (at.kind) {
     case ProjectRow:
-        return at.project->data(role);
+        return projectData(*at.project, role);
     case GroupRow:
         return at.group->data(role);
     case ResourceRow:
-        return SidebarGroupNode::resourceData(at.group->resources[at.item], role);
+        return resourceData(at.group->resources[at.item], role);
+    case HealthRow:
+        return healthData(at.project->section.projectID, role);
     default:
         return at.project->noteData(at.item, role);
+    }
+}
+
+QVariant SidebarModel::entryData(RowKind kind, int role) const
+{
+    const bool alerts = kind == AlertsRow;
+    switch (role) {
+    case Qt::DisplayRole:
+        return alerts ? alertsTitle : allProjectsTitle;
+    case KeyRole:
+    case SelectionRole:
+        return alerts ? Destination::alertsText : Destination::allProjectsText;
+    case CountRole:
+        return alerts ? QVariant(m_openAlerts) : QVariant();
+    case Qt::AccessibleTextRole:
+        if (!alerts)
+            return QString(allProjectsTitle + QStringLiteral(", overview of every project"));
+        return QString(alertsTitle + QStringLiteral(", ")
+            + (m_openAlerts == 0 ? QStringLiteral("none") : QString::number(m_openAlerts)) + QStringLiteral(" open"));
+    case Qt::ToolTipRole:
+        if (!alerts)
+            return QStringLiteral("Every resource of every project with its key numbers");
+        return m_openAlerts == 0 ? QStringLiteral("No alert is open in any project")
+            : m_openAlerts == 1
+            ? QStringLiteral("1 alert is open across your projects")
+            : QString(QString::number(m_openAlerts) + QStringLiteral(" alerts are open across your projects"));
+    default:
+        return {};
+    }
+}
+
+QVariant SidebarModel::projectData(const SidebarProjectNode &project, int role) const
+{
+    const QString &id = project.section.projectID;
+    switch (role) {
+    case SelectionRole:
+        return id;
+    case OpenAlertRole:
+        return m_projectsWithOpenAlerts.contains(id);
+    case HealthAttentionRole:
+        return m_projectsNeedingAttention.contains(id);
+    case Qt::AccessibleTextRole: {
+        QString text = project.data(role).toString();
+        if (m_projectsWithOpenAlerts.contains(id))
+            text += QStringLiteral(", ") + openAlertText;
+        if (m_projectsNeedingAttention.contains(id))
+            text += QStringLiteral(", ") + attentionText;
+        return text;
+    }
+    case Qt::ToolTipRole: {
+        QStringList marks;
+        if (m_projectsWithOpenAlerts.contains(id))
+            marks.append(QStringLiteral("An alert is open in this project"));
+        if (m_projectsNeedingAttention.contains(id))
+            marks.append(QStringLiteral("An error budget is burning fast or an uptime check is failing"));
+        return marks.isEmpty() ? QVariant() : QVariant(marks.join(u'\n'));
+    }
+    default:
+        return project.data(role);
+    }
+}
+
+QVariant SidebarModel::resourceData(const Resource &resource, int role) const
+{
+    switch (role) {
+    case SelectionRole:
+        return resource.id();
+    case OpenAlertRole:
+        return m_resourcesWithOpenAlerts.contains(resource.id());
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole: {
+        const auto text = SidebarGroupNode::resourceData(resource, role).toString();
+        if (!m_resourcesWithOpenAlerts.contains(resource.id()))
+            return text;
+        return QString(text
+            + (role == Qt::ToolTipRole ? QStringLiteral("\nAn alert is open on it")
+                                       : QString(QStringLiteral(", ") + openAlertText)));
+    }
+    default:
+        return SidebarGroupNode::resourceData(resource, role);
+    }
+}
+
+QVariant SidebarModel::healthData(const QString &projectID, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        return healthTitle;
+    case KeyRole:
+    case SelectionRole:
+        return Destination::health(projectID).text();
+    case Qt::AccessibleTextRole:
+        return QString(healthTitle + QStringLiteral(" of ") + projectID);
+    default:
+        return {};
     }
 }
 
@@ -421,6 +619,27 @@ QModelIndex SidebarModel::indexOfProject(const QString &projectID) const
     return {};
 }
 
+QModelIndex SidebarModel::indexOfHealth(const QString &projectID) const
+{
+    const auto project = indexOfProject(projectID);
+    if (!project.isValid())
+        return {};
+    const auto &node = *m_rows[std::size_t(project.row() - entryCount)];
+    return node.health ? index(node.healthRow(), 0, project) : QModelIndex();
+}
+
+QModelIndex SidebarModel::indexOfEntry(RowKind kind) const
+{
+    switch (kind) {
+    case AlertsRow:
+        return createIndex(0, 0);
+    case AllProjectsRow:
+        return createIndex(1, 0);
+    default:
+        return {};
+    }
+}
+
 QModelIndex SidebarModel::indexOfResource(const QString &resourceID) const
 {
     // Project ID, "/", the kind's raw value, "/", the name (which may hold further slashes).
@@ -433,7 +652,7 @@ QModelIndex SidebarModel::indexOfResource(const QString &resourceID) const
     if (!kind || !project.isValid())
         return {};
     const QStringView name = QStringView(resourceID).mid(nameStart + 1);
-    for (const auto &group : m_rows[std::size_t(project.row())]->groups) {
+    for (const auto &group : m_rows[std::size_t(project.row() - entryCount)]->groups) {
         if (group->kind != *kind)
             continue;
         for (qsizetype row = 0; row < group->resources.size(); ++row) {

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QPersistentModelIndex>
+#include <QSet>
 
 #include <memory>
 #include <vector>
@@ -17,20 +18,25 @@ struct ProjectEntry;
 struct SidebarGroupNode;
 struct SidebarProjectNode;
 
-// The sidebar's rows as a tree: one row per project, in workspace order; under it its notes
-// (billing, discovery error, nothing found), then one row per kind that has resources, and under
-// each kind the project's resources of that kind in discovery order.
+// The sidebar's rows as a tree: first the pages of every project ("Alerts" with the count of open
+// alerts, "All projects"), then one row per project, in workspace order; under it its notes
+// (billing, discovery error, nothing found), then one row per kind that has resources, under each
+// kind the project's resources of that kind in discovery order, and last "Service health" while
+// the project has objectives or uptime checks.
 //
 // It follows the projects' state: when a project's discovery starts, ends or fails, only that
 // project's rows change, with the finest insertions, removals and data changes that say so, so a
-// view keeps its selection, expanded rows and scrolling. Only resource rows can be selected.
+// view keeps its selection, expanded rows and scrolling. What the on-call models know comes in
+// through plain setters (sets of IDs), and each change touches only the rows it concerns.
+// Rows that show a page can be selected: the pages of every project, a project (its overview),
+// its service health and its resources; notes and kinds cannot.
 class SidebarModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
     enum Role {
         RowKindRole = Qt::UserRole + 1,
-        ProjectIDRole, // every row
+        ProjectIDRole, // rows of a project
         ResourceIDRole, // resource rows
         ResourceKindRole, // group and resource rows: the kind's raw value
         DetailRole, // resource rows: the subtitle (a database's engine), when there is one
@@ -40,9 +46,29 @@ public:
         BillingRole, // project rows: the raw value of who pays for the reads
         MaxLinesRole, // note rows: how many lines the text may take at most
         KeyRole, // every row: what it shows, kept across changes (a group's is "project/kind")
+        SelectionRole, // rows that can be selected: the selection text of the page they show
+        OpenAlertRole, // project and resource rows: an alert is open on it
+        HealthAttentionRole, // project rows: a budget burns fast (or is spent) or a check fails
+        CountRole, // the alerts row: how many alerts are open
     };
-    enum RowKind { ProjectRow, BillingNoteRow, ErrorNoteRow, EmptyNoteRow, GroupRow, ResourceRow };
+    enum RowKind {
+        ProjectRow,
+        BillingNoteRow,
+        ErrorNoteRow,
+        EmptyNoteRow,
+        GroupRow,
+        ResourceRow,
+        HealthRow,
+        AlertsRow,
+        AllProjectsRow
+    };
     Q_ENUM(RowKind)
+
+    // The rows above the projects: "Alerts", then "All projects".
+    static constexpr int entryCount = 2;
+    static const QString alertsTitle; // "Alerts"
+    static const QString allProjectsTitle; // "All projects"
+    static const QString healthTitle; // "Service health"
 
     SidebarModel(ProjectsModel *projects, TimeRangeModel *time, QObject *parent = nullptr);
     ~SidebarModel() override;
@@ -60,16 +86,26 @@ public:
 
     QModelIndex indexOfProject(const QString &projectID) const;
     QModelIndex indexOfResource(const QString &resourceID) const;
-    // The row of the selected resource; invalid when nothing is selected or the resource is not
-    // listed (yet).
+    // The project's "Service health" row; invalid while it has none.
+    QModelIndex indexOfHealth(const QString &projectID) const;
+    QModelIndex indexOfEntry(RowKind kind) const;
+    // The row of what is selected; invalid when nothing is selected or its row is not listed
+    // (yet).
     QModelIndex selectedIndex() const;
-    // Selects the resource of a resource row; other rows are ignored.
+    // Selects what a row shows; rows that cannot be selected are ignored.
     void select(const QModelIndex &index);
     // Whether any project's discovery is running.
     bool isBusy() const { return m_discovering > 0; }
 
+    // What the alerts say: how many are open across every project, and the projects and
+    // resources (by ID) they are open on.
+    void setOpenAlerts(int count, const QSet<QString> &projects, const QSet<QString> &resources);
+    // What the service health says: the projects that have objectives or uptime checks (they get
+    // a "Service health" row), and those with a budget burning fast or a failing check.
+    void setHealth(const QSet<QString> &withHealth, const QSet<QString> &needingAttention);
+
 Q_SIGNALS:
-    // The selected resource changed.
+    // The selection changed.
     void selectionChanged();
     // A discovery started where none ran, or the last running one ended.
     void busyChanged();
@@ -78,7 +114,7 @@ private:
     // What an index points at.
     struct Row {
         RowKind kind;
-        SidebarProjectNode *project = nullptr;
+        SidebarProjectNode *project = nullptr; // rows of a project
         SidebarGroupNode *group = nullptr; // group and resource rows
         int item = 0; // a note's or a resource's place in its list
     };
@@ -101,18 +137,30 @@ private:
     void renumberProjects(std::size_t from);
     static void renumberGroups(SidebarProjectNode &project, std::size_t from);
     void setDiscovering(bool before, bool after);
+    void setHealthRow(SidebarProjectNode &project, bool shown);
+    // Says that the rows of these projects (or resources) changed, each once.
+    void headersChanged(const QSet<QString> &projectIDs);
 
     Row rowAt(const QModelIndex &index) const;
     QModelIndex indexOf(const SidebarProjectNode &project) const;
     QModelIndex indexOf(const SidebarGroupNode &group) const;
+    QVariant entryData(RowKind kind, int role) const;
+    QVariant projectData(const SidebarProjectNode &project, int role) const;
+    QVariant resourceData(const Resource &resource, int role) const;
+    QVariant healthData(const QString &projectID, int role) const;
 
     ProjectsModel *m_projects;
     TimeRangeModel *m_time;
     std::vector<std::unique_ptr<SidebarProjectNode>> m_rows;
-    // The selected resource's row, kept up to date by the rows' changes; looked for again when
-    // the selection changes or while it is not listed.
+    // The selected row, kept up to date by the rows' changes; looked for again when the selection
+    // changes or while it is not listed.
     mutable QPersistentModelIndex m_selected;
     int m_discovering = 0;
+    int m_openAlerts = 0;
+    QSet<QString> m_projectsWithOpenAlerts;
+    QSet<QString> m_resourcesWithOpenAlerts;
+    QSet<QString> m_projectsWithHealth;
+    QSet<QString> m_projectsNeedingAttention;
 };
 
 } // namespace nbr

@@ -42,16 +42,22 @@ struct SidebarGroupNode : SidebarNode {
     static QVariant resourceData(const Resource &resource, int role);
 };
 
-// A project: its header row, then a row for each note and each kind.
+// A project: its header row, then a row for each note and each kind, and its service health last
+// while it has any.
 struct SidebarProjectNode : SidebarNode {
     SidebarProjectNode()
         : SidebarNode(Type::project)
     {
     }
     SidebarSection section;
-    int row = 0;
+    int row = 0; // among the projects
     QList<SidebarSection::Note> notes;
     std::vector<std::unique_ptr<SidebarGroupNode>> groups;
+    bool health = false;
+
+    int childCount() const { return int(notes.size() + qsizetype(groups.size())) + (health ? 1 : 0); }
+    // The "Service health" row's place among the project's rows, when it has one.
+    int healthRow() const { return int(notes.size() + qsizetype(groups.size())); }
 
     QVariant data(int role) const;
     QVariant noteData(int note, int role) const;

@@ -5,6 +5,7 @@
 #include "sources/BillingFallbackSource.h"
 #include "sources/GoogleMonitoringSource.h"
 #include "state/AccountsModel.h"
+#include "state/Destination.h"
 #include "storage/WorkspaceStore.h"
 #include "values/ProjectID.h"
 
@@ -106,8 +107,26 @@ void ProjectsModel::showKept(const SessionCache &kept)
                                    << "project(s) as last discovered, until discovery refreshes them";
         Q_EMIT resourcesChanged();
     }
-    if (kept.selection && resource(*kept.selection))
+    if (kept.selection && isShowable(*kept.selection))
         setSelection(kept.selection);
+}
+
+bool ProjectsModel::isShowable(const QString &selection) const
+{
+    const auto destination = Destination::parse(selection);
+    if (!destination)
+        return false;
+    switch (destination->kind()) {
+    case Destination::Kind::resource:
+        return resource(selection).has_value();
+    case Destination::Kind::project:
+    case Destination::Kind::health:
+        return indexOfProject(destination->project()) >= 0;
+    case Destination::Kind::allProjects:
+    case Destination::Kind::alerts:
+        break;
+    }
+    return true;
 }
 
 void ProjectsModel::discoverAll()
@@ -152,6 +171,11 @@ void ProjectsModel::addDemoProject()
     setSelection(id + QStringLiteral("/cloudRun/checkout-api"));
 }
 
+bool ProjectsModel::hasDemoProject() const
+{
+    return indexOfProject(DemoSource::projectID) >= 0;
+}
+
 void ProjectsModel::removeProject(const QString &projectID)
 {
     changeWorkspace([&](Workspace &workspace) {
@@ -162,9 +186,13 @@ void ProjectsModel::removeProject(const QString &projectID)
     if (m_discoveryErrors.remove(projectID))
         Q_EMIT discoveryErrorsChanged();
     m_discoveryStarted.remove(projectID);
-    // The "/" keeps a selection in my-project-2 when my-project goes.
-    if (m_selection && m_selection->startsWith(projectID + u'/'))
-        setSelection(std::nullopt);
+    // Whatever page of the project was shown goes with it (its overview, its health, one of its
+    // resources); a selection in my-project-2 stays when my-project goes.
+    if (m_selection) {
+        const auto shown = Destination::parse(*m_selection);
+        if (shown ? shown->project() == projectID : m_selection->startsWith(projectID + u'/'))
+            setSelection(std::nullopt);
+    }
 }
 
 void ProjectsModel::discover(const QString &projectID)

@@ -62,6 +62,8 @@ public:
     const QHash<QString, QString> &discoveryErrors() const { return m_discoveryErrors; }
     void addProject(const QString &text, const std::optional<QString> &account);
     void addDemoProject();
+    // Whether the demo project is in the workspace (then nothing offers to add it).
+    bool hasDemoProject() const;
     void removeProject(const QString &projectID);
     void discover(const QString &projectID);
     void rediscover(const QString &projectID);
@@ -76,8 +78,11 @@ public:
     // Projects whose last discovery failed long enough ago are looked for again.
     void retryFailedDiscoveries();
     // What an earlier session found, shown until discovery refreshes it: only for projects read
-    // by the same account, and the selection only when its resource is among them.
+    // by the same account, and the selection only when it can be shown (see isShowable).
     void showKept(const SessionCache &kept);
+    // Whether a selection text names something there is to show now: a resource listed, a page of
+    // a project in the workspace, or a page of every project.
+    bool isShowable(const QString &selection) const;
 
     std::shared_ptr<MetricsSource> source(const QString &projectID) override;
     const DemoSource &demo() const { return *m_setup.demo; }

@@ -57,6 +57,8 @@ AddProjectSheet::AddProjectSheet(ProjectsModel *projects, AccountsModel *account
 
     connect(accounts, &AccountsModel::accountsChanged, this, &AddProjectSheet::accountsChanged);
     connect(accounts, &AccountsModel::signInErrorChanged, this, &AddProjectSheet::updateForm);
+    // The demo is offered only while it is not added.
+    connect(projects, &ProjectsModel::workspaceChanged, this, &AddProjectSheet::updateForm);
     accountsChanged();
 }
 
@@ -89,6 +91,7 @@ QWidget *AddProjectSheet::makeProjectForm()
     auto *row = new QHBoxLayout;
     auto *demo = new QPushButton(QStringLiteral("Use demo data instead"), page);
     demo->setObjectName(QStringLiteral("useDemo"));
+    m_useDemo = demo;
     demo->setFlat(true);
     demo->setCursor(Qt::PointingHandCursor);
     QPalette linkPalette = demo->palette();
@@ -149,15 +152,22 @@ QWidget *AddProjectSheet::makeSignInOffer()
         preview->setObjectName(QStringLiteral("earlyPreview"));
         column->addWidget(preview);
     }
-    auto *divider = new QFrame(page);
+    // The demo's offer, as one part that goes while the demo is added.
+    m_demoOffer = new QWidget(page);
+    m_demoOffer->setObjectName(QStringLiteral("demoOffer"));
+    auto *offer = new QVBoxLayout(m_demoOffer);
+    offer->setContentsMargins(0, 0, 0, 0);
+    offer->setSpacing(14);
+    auto *divider = new QFrame(m_demoOffer);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-    column->addWidget(Theme::secondaryLabel(QStringLiteral("Or look around with made-up data first."), page));
-    auto *demo = new QPushButton(QStringLiteral("Try the demo project"), page);
+    offer->addWidget(divider);
+    offer->addWidget(Theme::secondaryLabel(QStringLiteral("Or look around with made-up data first."), m_demoOffer));
+    auto *demo = new QPushButton(QStringLiteral("Try the demo project"), m_demoOffer);
     demo->setObjectName(QStringLiteral("tryDemo"));
     demo->setAutoDefault(false);
-    column->addWidget(demo, 0, Qt::AlignLeft);
+    offer->addWidget(demo, 0, Qt::AlignLeft);
+    column->addWidget(m_demoOffer);
     auto *cancelRow = new QHBoxLayout;
     cancelRow->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), page);
@@ -219,6 +229,9 @@ void AddProjectSheet::updateForm()
 {
     m_form->setVisible(showsProjectForm());
     m_offer->setVisible(!showsProjectForm());
+    const bool offersDemo = !m_projects->hasDemoProject();
+    m_useDemo->setVisible(offersDemo);
+    m_demoOffer->setVisible(offersDemo);
     const QString trimmed = m_projectID->text().trimmed();
     m_hint->setVisible(!trimmed.isEmpty() && !projectIDIsValid());
     m_add->setEnabled(projectIDIsValid() && !m_account->currentText().isEmpty());

@@ -14,7 +14,7 @@ class ProjectsModel;
 
 // The window-modal sheet through which a real project enters the workspace: a project ID and
 // the signed-in account that reads it; with no account signed in, the sign-in offer instead.
-// Either way the demo project is one click away.
+// Either way the demo project is one click away, unless it is already added.
 class AddProjectSheet : public QDialog
 {
     Q_OBJECT
@@ -52,6 +52,8 @@ private:
     QLabel *m_hint;
     QPushButton *m_add;
     QLabel *m_signInError;
+    QPushButton *m_useDemo;
+    QWidget *m_demoOffer;
 };
 
 } // namespace nbr

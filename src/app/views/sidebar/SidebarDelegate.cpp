@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 #include <QTreeView>
 #include <QtMath>
@@ -25,6 +26,7 @@ constexpr int noteTop = 2;
 constexpr int noteExtra = 6;
 constexpr int iconSize = 16;
 constexpr int rowPadding = 4;
+constexpr int markSpacing = 4;
 
 int depthOf(QModelIndex index)
 {
@@ -32,6 +34,47 @@ int depthOf(QModelIndex index)
     while ((index = index.parent()).isValid())
         ++depth;
     return depth;
+}
+
+int kindOf(const QModelIndex &index)
+{
+    return index.data(SidebarModel::RowKindRole).toInt();
+}
+
+// The symbol a one-line row shows before its text; none for a resource.
+QString symbolOf(const QModelIndex &index)
+{
+    switch (kindOf(index)) {
+    case SidebarModel::AlertsRow:
+        return QStringLiteral("bell");
+    case SidebarModel::AllProjectsRow:
+        return QStringLiteral("square.grid.2x2");
+    case SidebarModel::HealthRow:
+        return QStringLiteral("heart.text.square");
+    case SidebarModel::GroupRow:
+        if (const auto kind = fromRawValue<ResourceKind>(index.data(SidebarModel::ResourceKindRole).toString()))
+            return systemImage(*kind);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QPalette::ColorGroup colorGroupOf(const QStyleOptionViewItem &option)
+{
+    if (!(option.state & QStyle::State_Enabled))
+        return QPalette::Disabled;
+    return (option.state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+}
+
+// A mark's "!": a bar and a dot, drawn rather than set in type so it sits centred at any size.
+void paintExclamation(QPainter *painter, const QRectF &box, const QColor &color)
+{
+    const double width = std::max(1.6, box.width() * 0.16);
+    const double x = box.center().x();
+    painter->setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
+    painter->drawLine(QPointF(x, box.top() + box.height() * 0.28), QPointF(x, box.top() + box.height() * 0.58));
+    painter->drawPoint(QPointF(x, box.top() + box.height() * 0.76));
 }
 } // namespace
 
@@ -64,16 +107,19 @@ int SidebarDelegate::headerHeight() const
     return m_headerHeight;
 }
 
-const QPixmap &SidebarDelegate::kindIcon(const QString &kind, qreal scale) const
+const QPixmap &SidebarDelegate::icon(const QString &symbol, const QColor &tint, qreal scale) const
 {
-    const QString key = kind + u'@' + QString::number(scale);
-    auto icon = m_icons.find(key);
-    if (icon == m_icons.end()) {
-        const auto known = fromRawValue<ResourceKind>(kind);
-        icon = m_icons.insert(
-            key, known ? Icons::pixmap(systemImage(*known), Theme::systemBlue(), iconSize, scale) : QPixmap());
-    }
-    return *icon;
+    const QString key = symbol + u'@' + tint.name() + u'@' + QString::number(scale);
+    auto made = m_icons.find(key);
+    if (made == m_icons.end())
+        made = m_icons.insert(key, symbol.isEmpty() ? QPixmap() : Icons::pixmap(symbol, tint, iconSize, scale));
+    return *made;
+}
+
+int SidebarDelegate::markSize() const
+{
+    // As tall as a capital and a half: plain beside the name, never taller than the row.
+    return std::min(iconSize, QFontMetrics(m_view->font()).capHeight() * 3 / 2 + 2);
 }
 
 const QStaticText &SidebarDelegate::rowText(const QString &text, int width) const
@@ -101,6 +147,9 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex 
         return {0, headerHeight()};
     case SidebarModel::GroupRow:
     case SidebarModel::ResourceRow:
+    case SidebarModel::HealthRow:
+    case SidebarModel::AlertsRow:
+    case SidebarModel::AllProjectsRow:
         return {0, rowHeight()};
     default: {
         const int lines = int(noteLines(index, noteWidth(index)).lines.size());
@@ -117,6 +166,9 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         return;
     case SidebarModel::GroupRow:
     case SidebarModel::ResourceRow:
+    case SidebarModel::HealthRow:
+    case SidebarModel::AlertsRow:
+    case SidebarModel::AllProjectsRow:
         paintRow(painter, option, index);
         return;
     default:
@@ -135,6 +187,17 @@ SidebarDelegate::HeaderLayout SidebarDelegate::headerLayout(const QRect &row, co
             content.right() - busyDiameter + 1, content.center().y() - busyDiameter / 2, busyDiameter, busyDiameter);
         right = layout.busy.left() - headerSpacing;
     }
+    // The marks keep their place at the end, an open alert's last, in one column with the marks
+    // of the resources and the alerts' count; the name gives way to them.
+    const int mark = markSize();
+    const auto placeMark = [&](QRect &box) {
+        box = QRect(right - mark + 1, content.center().y() - mark / 2, mark, mark);
+        right = box.left() - markSpacing;
+    };
+    if (index.data(SidebarModel::OpenAlertRole).toBool())
+        placeMark(layout.alertMark);
+    if (index.data(SidebarModel::HealthAttentionRole).toBool())
+        placeMark(layout.healthMark);
     // Rounded up: a width rounded down would cut the name's last letter.
     const int nameWidth
         = int(std::ceil(QFontMetricsF(Theme::headline(m_view)).horizontalAdvance(index.data().toString())));
@@ -150,39 +213,123 @@ SidebarDelegate::HeaderLayout SidebarDelegate::headerLayout(const QRect &row, co
     return layout;
 }
 
+SidebarDelegate::RowLayout SidebarDelegate::rowLayout(const QRect &row, const QModelIndex &index) const
+{
+    RowLayout layout;
+    const int margin = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    QRect content = row.adjusted(margin, 0, -margin, 0);
+    if (!symbolOf(index).isEmpty()) {
+        layout.icon = QRect(content.left(), content.top() + (content.height() - iconSize) / 2, iconSize, iconSize);
+        content.setLeft(layout.icon.right() + 1 + 2 * margin);
+    }
+    // Marks and the count end where a project header's marks end, so they line up.
+    const int end = row.right() - headerRight;
+    const int kind = kindOf(index);
+    if (kind == SidebarModel::ResourceRow && index.data(SidebarModel::OpenAlertRole).toBool()) {
+        const int mark = markSize();
+        layout.alertMark = QRect(end - mark + 1, content.center().y() - mark / 2, mark, mark);
+        content.setRight(layout.alertMark.left() - markSpacing);
+    } else if (kind == SidebarModel::AlertsRow) {
+        if (const int count = index.data(SidebarModel::CountRole).toInt(); count > 0) {
+            const QFontMetrics metrics(Theme::caption(m_view));
+            const int height = metrics.height() + 2;
+            const int width = std::max(height, metrics.horizontalAdvance(QString::number(count)) + height / 2 + 4);
+            layout.count = QRect(end - width + 1, content.center().y() - height / 2, width, height);
+            content.setRight(layout.count.left() - markSpacing);
+        }
+    }
+    layout.text = content;
+    return layout;
+}
+
 void SidebarDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // As the style draws an item view's item, less the general text layout it does for every
-    // paint: the background (the highlight when selected), the kind's icon, one line of text.
+    // paint: the background (the highlight when selected), the icon, one line of text, the marks.
     const QStyle *style = m_view->style();
     painter->save();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, m_view);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
-    QRect content = option.rect.adjusted(margin, 0, -margin, 0);
-    if (index.data(SidebarModel::RowKindRole).toInt() == SidebarModel::GroupRow) {
-        const QPixmap &icon
-            = kindIcon(index.data(SidebarModel::ResourceKindRole).toString(), painter->device()->devicePixelRatioF());
-        painter->drawPixmap(content.left(), content.top() + (content.height() - iconSize) / 2, icon);
-        content.setLeft(content.left() + iconSize + 2 * margin);
+    const RowLayout layout = rowLayout(option.rect, index);
+    const auto group = colorGroupOf(option);
+    const bool selected = option.state & QStyle::State_Selected;
+    if (!layout.icon.isEmpty()) {
+        // On the highlight the icon takes the highlighted text's colour, as the text does.
+        const QColor tint = selected ? option.palette.color(group, QPalette::HighlightedText) : Theme::systemBlue();
+        painter->drawPixmap(layout.icon.topLeft(), icon(symbolOf(index), tint, painter->device()->devicePixelRatioF()));
     }
-    const auto group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-        : (option.state & QStyle::State_Active)                ? QPalette::Normal
-                                                               : QPalette::Inactive;
-    painter->setPen(option.palette.color(
-        group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(m_view->font());
     const QFontMetrics metrics(m_view->font());
-    painter->drawStaticText(QPoint(content.left(), content.top() + (content.height() - metrics.height()) / 2),
-        rowText(index.data().toString(), content.width()));
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = option.rect;
-        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = option.palette.color(
-            group, option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
-        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_view);
-    }
+    painter->drawStaticText(
+        QPoint(layout.text.left(), layout.text.top() + (layout.text.height() - metrics.height()) / 2),
+        rowText(index.data().toString(), layout.text.width()));
+    if (!layout.alertMark.isEmpty())
+        paintAlertMark(painter, layout.alertMark);
+    if (!layout.count.isEmpty())
+        paintCount(painter, layout.count, index.data(SidebarModel::CountRole).toInt());
+    paintFocus(painter, option);
+    painter->restore();
+}
+
+void SidebarDelegate::paintFocus(QPainter *painter, const QStyleOptionViewItem &option)
+{
+    if (!(option.state & QStyle::State_HasFocus))
+        return;
+    // Two pixels in the highlight colour around the row; on the highlight itself, in the colour
+    // of the text drawn on it, so it shows on a selected row too, in light and dark.
+    const auto group = colorGroupOf(option);
+    const QColor ring = option.palette.color(
+        group, option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Highlight);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(ring, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
+    painter->restore();
+}
+
+void SidebarDelegate::paintAlertMark(QPainter *painter, const QRect &box) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::destructive());
+    const QRectF disc = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter->drawEllipse(disc);
+    paintExclamation(painter, disc, Qt::white);
+    painter->restore();
+}
+
+void SidebarDelegate::paintHealthMark(QPainter *painter, const QRect &box) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath triangle;
+    triangle.moveTo(area.center().x(), area.top());
+    triangle.lineTo(area.right(), area.bottom());
+    triangle.lineTo(area.left(), area.bottom());
+    triangle.closeSubpath();
+    // The orange of warnings; its "!" in black, which reads on it in either theme.
+    painter->setPen(QPen(Theme::systemOrange(), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Theme::systemOrange());
+    painter->drawPath(triangle);
+    paintExclamation(painter, area.adjusted(0, area.height() * 0.12, 0, 0), Qt::black);
+    painter->restore();
+}
+
+void SidebarDelegate::paintCount(QPainter *painter, const QRect &box, int count) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Theme::destructive());
+    painter->drawRoundedRect(QRectF(box), box.height() / 2.0, box.height() / 2.0);
+    QFont font = Theme::caption(m_view);
+    font.setWeight(QFont::DemiBold);
+    painter->setFont(font);
+    painter->setPen(Qt::white);
+    painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine, QString::number(count));
     painter->restore();
 }
 
@@ -192,16 +339,19 @@ void SidebarDelegate::paintHeader(QPainter *painter, const QStyleOptionViewItem 
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, m_view);
 
     const HeaderLayout layout = headerLayout(option.rect, index);
+    const auto group = colorGroupOf(option);
+    const bool selected = option.state & QStyle::State_Selected;
     painter->save();
     const QFont nameFont = Theme::headline(m_view);
     painter->setFont(nameFont);
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const QString name
         = QFontMetrics(nameFont).elidedText(index.data().toString(), Qt::ElideRight, layout.name.width());
     painter->drawText(layout.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     if (!layout.demo.isEmpty()) {
         painter->setFont(Theme::caption(m_view));
-        painter->setPen(Theme::tertiaryText(m_view));
+        painter->setPen(
+            selected ? option.palette.color(group, QPalette::HighlightedText) : Theme::tertiaryText(m_view));
         // On the name's baseline, as text set in one line.
         const int baseline = layout.name.top() + (layout.name.height() - QFontMetrics(nameFont).height()) / 2
             + QFontMetrics(nameFont).ascent();
@@ -209,7 +359,12 @@ void SidebarDelegate::paintHeader(QPainter *painter, const QStyleOptionViewItem 
     }
     if (!layout.busy.isEmpty())
         paintBusy(painter, layout.busy);
+    if (!layout.alertMark.isEmpty())
+        paintAlertMark(painter, layout.alertMark);
+    if (!layout.healthMark.isEmpty())
+        paintHealthMark(painter, layout.healthMark);
     painter->restore();
+    paintFocus(painter, option);
 }
 
 void SidebarDelegate::paintBusy(QPainter *painter, const QRect &box) const

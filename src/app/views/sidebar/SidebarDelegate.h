@@ -9,10 +9,16 @@ class QTreeView;
 
 namespace nbr {
 
-// Draws the sidebar's rows. A project header shows its ID, "demo" for the demo project and a
-// turning arc while its resources are looked for; a note shows its text in secondary caption
-// type, wrapped at words to the width it has and cut with "…" after its last allowed line; a kind
-// shows its icon and name, a resource its name on one line.
+// Draws the sidebar's rows. "Alerts" and "All projects" show their icon and name, "Alerts" the
+// count of open alerts in a red badge while there are any; a project header shows its ID, "demo"
+// for the demo project, its marks and a turning arc while its resources are looked for; a note
+// shows its text in secondary caption type, wrapped at words to the width it has and cut with "…"
+// after its last allowed line; a kind and a project's service health show their icon and name, a
+// resource its name on one line and its mark.
+//
+// Marks never rest on colour alone: an open alert is a red disc with "!", a budget burning fast
+// or a failing check an orange triangle with "!", and the rows' accessible texts and tooltips say
+// so in words. The row with the keyboard focus carries a ring.
 //
 // Every row but a note has a height that depends on the font alone, worked out once, so laying
 // out the list shapes no text; only notes are measured, and each text once per width.
@@ -28,8 +34,18 @@ public:
         QRect name;
         QRect demo;
         QRect busy;
+        QRect alertMark;
+        QRect healthMark;
     };
     HeaderLayout headerLayout(const QRect &row, const QModelIndex &index) const;
+    // Where a one-line row (an entry, a kind, a resource, a service health) draws its parts.
+    struct RowLayout {
+        QRect icon;
+        QRect text;
+        QRect alertMark; // a resource with an open alert
+        QRect count; // "Alerts" while any is open
+    };
+    RowLayout rowLayout(const QRect &row, const QModelIndex &index) const;
 
     struct NoteLines {
         QStringList lines;
@@ -53,9 +69,16 @@ private:
     void paintHeader(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintNote(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintBusy(QPainter *painter, const QRect &box) const;
+    void paintAlertMark(QPainter *painter, const QRect &box) const;
+    void paintHealthMark(QPainter *painter, const QRect &box) const;
+    void paintCount(QPainter *painter, const QRect &box, int count) const;
+    // The ring around the row that has the keyboard focus.
+    static void paintFocus(QPainter *painter, const QStyleOptionViewItem &option);
+    int markSize() const;
     int rowHeight() const;
     int headerHeight() const;
-    const QPixmap &kindIcon(const QString &kind, qreal scale) const;
+    // A symbol at the icon size, in a colour, made once.
+    const QPixmap &icon(const QString &symbol, const QColor &tint, qreal scale) const;
     // A row's text cut to a width, laid out once: painting it again shapes nothing.
     const QStaticText &rowText(const QString &text, int width) const;
 
@@ -63,7 +86,7 @@ private:
     int m_busyAngle = 0;
     mutable int m_rowHeight = 0;
     mutable int m_headerHeight = 0;
-    mutable QHash<QString, QPixmap> m_icons; // by kind and scale
+    mutable QHash<QString, QPixmap> m_icons; // by symbol, colour and scale
     mutable QHash<QString, QStaticText> m_texts; // by width and text
     mutable QHash<QString, NoteLines> m_notes; // by width, line limit and text
 };

@@ -1,8 +1,11 @@
 #include "views/sidebar/SidebarView.h"
 
+#include "alerts/AlertsModel.h"
+#include "health/ServiceHealthModel.h"
 #include "sidebar/SidebarFilter.h"
 #include "sidebar/SidebarModel.h"
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
 #include "views/sidebar/SidebarDelegate.h"
 #include "views/sidebar/SidebarTree.h"
 #include "views/style/Icons.h"
@@ -39,6 +42,11 @@ QString billingTitle(ReadBilling billing)
 int kindOf(const QModelIndex &index)
 {
     return index.data(SidebarModel::RowKindRole).toInt();
+}
+
+bool isSelectable(const QModelIndex &index)
+{
+    return index.isValid() && (index.flags() & Qt::ItemIsSelectable);
 }
 
 // The turning arc's pace: a step of 8 degrees about sixty times a second.
@@ -103,12 +111,12 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     connect(add, &QToolButton::clicked, this, &SidebarView::addProjectRequested);
 
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarView::selectionChosen);
-    // Only resource rows are ever current: moving onto a kind or a note hands the keyboard on (a
-    // kind opens or closes with the arrow keys as usual) and the selected resource keeps its
-    // highlight, so the sidebar always shows what the detail shows.
+    // Moving onto a kind or a note selects nothing: the keyboard passes on (a kind opens or
+    // closes with the arrow keys as usual) and the selected row keeps its highlight, so the
+    // sidebar always shows what the detail shows.
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
         // The view clears the selection right after moving the current row: restore it after that.
-        if (!m_syncing && current.isValid() && kindOf(current) != SidebarModel::ResourceRow)
+        if (!m_syncing && current.isValid() && !isSelectable(current))
             QMetaObject::invokeMethod(
                 this, [this] { showSelection(false); }, Qt::QueuedConnection);
     });
@@ -138,6 +146,7 @@ SidebarView::SidebarView(AppModel *model, QWidget *parent)
     });
     if (m_rows->isBusy())
         m_busyTimer.start();
+    followOnCall(model->onCall());
     if (m_shown->rowCount() > 0)
         openInserted({}, 0, m_shown->rowCount() - 1);
     showSelection(true);
@@ -148,12 +157,37 @@ QTreeView *SidebarView::tree() const
     return m_tree;
 }
 
+void SidebarView::followOnCall(OnCallModels *onCall)
+{
+    // The marks and the alerts' count come from the on-call models, as sets of IDs.
+    auto *alerts = onCall->alerts();
+    const auto showAlerts = [rows = m_rows, alerts] {
+        rows->setOpenAlerts(alerts->openCount(), alerts->projectsWithOpenAlerts(), alerts->resourcesWithOpenAlerts());
+    };
+    connect(alerts, &AlertsModel::alertsChanged, this, showAlerts);
+    showAlerts();
+    auto *health = onCall->health();
+    const auto showHealth = [rows = m_rows, health] {
+        QSet<QString> withHealth;
+        QSet<QString> needingAttention;
+        for (const auto &project : health->projects()) {
+            if (!health->health(project).isEmpty())
+                withHealth.insert(project);
+            if (health->needsAttention(project))
+                needingAttention.insert(project);
+        }
+        rows->setHealth(withHealth, needingAttention);
+    };
+    connect(health, &ServiceHealthModel::changed, this, showHealth);
+    showHealth();
+}
+
 void SidebarView::selectionChosen()
 {
     if (m_syncing)
         return;
     const auto selected = m_tree->selectionModel()->selectedRows();
-    if (selected.size() == 1 && kindOf(selected.constFirst()) == SidebarModel::ResourceRow)
+    if (selected.size() == 1 && isSelectable(selected.constFirst()))
         m_rows->select(m_shown->mapToSource(selected.constFirst()));
 }
 
@@ -166,11 +200,13 @@ void SidebarView::showSelection(bool scroll)
     m_syncing = true;
     if (shown.isValid()) {
         // A selection made elsewhere (the demo's first service, a kept session) opens its kind.
-        const auto group = shown.parent();
-        if (!m_tree->isExpanded(group)) {
-            m_openGroups.insert(group.data(SidebarModel::KeyRole).toString());
-            m_tree->expand(group.parent());
-            m_tree->expand(group);
+        const auto parent = shown.parent();
+        if (parent.isValid() && !m_tree->isExpanded(parent)) {
+            if (kindOf(parent) == SidebarModel::GroupRow)
+                m_openGroups.insert(parent.data(SidebarModel::KeyRole).toString());
+            if (parent.parent().isValid())
+                m_tree->expand(parent.parent());
+            m_tree->expand(parent);
         }
         selection->select(shown, QItemSelectionModel::ClearAndSelect);
         if (scroll)

@@ -12,15 +12,17 @@ class QTreeView;
 namespace nbr {
 
 class AppModel;
+class OnCallModels;
 class SidebarDelegate;
 class SidebarFilter;
 class SidebarModel;
 class SidebarTree;
 
-// The left column: the filter field, the list of projects and their resources, and a bar with
-// "Add project" below. The list only draws the sidebar's model (through the filter) and hands
-// the user's choices back: selecting a resource selects it in the projects' model, the header's
-// context menu runs the project's commands. Which kinds the user opened is remembered by kind,
+// The left column: the filter field, the list ("Alerts", "All projects", then the projects and
+// their resources), and a bar with "Add project" below. The list only draws the sidebar's model
+// (through the filter), fed with the on-call models' marks, and hands the user's choices back:
+// selecting a row selects its page in the projects' model, the header's context menu runs the
+// project's commands. Which kinds the user opened is remembered by kind,
 // so a kind stays open across discoveries and filtering.
 class SidebarView : public QWidget
 {
@@ -48,8 +50,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void followOnCall(OnCallModels *onCall);
     void selectionChosen();
-    // Selects the selected resource's row, opening its kind; `scroll` brings it into view.
+    // Selects the selected page's row, opening its kind; `scroll` brings it into view.
     void showSelection(bool scroll);
     // New rows open as before: projects always, kinds when the user left them open or a filter
     // shows them.

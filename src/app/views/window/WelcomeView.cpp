@@ -59,6 +59,10 @@ WelcomeView::WelcomeView(ProjectsModel *projects, QWidget *parent)
     buttons->addStretch(1);
     connect(add, &QPushButton::clicked, this, &WelcomeView::addProjectRequested);
     connect(demo, &QPushButton::clicked, projects, &ProjectsModel::addDemoProject);
+    // The demo is offered only while it is not added.
+    const auto offerDemo = [demo, projects] { demo->setVisible(!projects->hasDemoProject()); };
+    connect(projects, &ProjectsModel::workspaceChanged, demo, offerDemo);
+    offerDemo();
 
     column->addWidget(symbol);
     column->addWidget(title);

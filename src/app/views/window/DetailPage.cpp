@@ -1,0 +1,7 @@
+#include "views/window/DetailPage.h"
+
+namespace nbr {
+
+DetailPage::~DetailPage() = default;
+
+} // namespace nbr
