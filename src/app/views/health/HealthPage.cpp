@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,8 +68,13 @@ void showError(QLabel *label, const std::optional<QString> &error, const QString
 
 } // namespace
 
+HealthPage::HealthPage(const PageContext &context, QWidget *parent)
+    : HealthPage(context.model, context.destination.project(), context.display, parent)
+{
+}
+
 HealthPage::HealthPage(AppModel *model, QString project, const TimeDisplay &display, QWidget *parent)
-    : QScrollArea(parent)
+    : DetailPage(parent)
     , m_model(model)
     , m_project(std::move(project))
     , m_display(display)
@@ -78,12 +84,18 @@ HealthPage::HealthPage(AppModel *model, QString project, const TimeDisplay &disp
     setObjectName(QStringLiteral("healthPage"));
     setAccessibleName(QStringLiteral("Service health of ") + m_project);
     setWindowTitle(QStringLiteral("Service health"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::NoFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("healthScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // Not a tab stop of its own: the tables and the charts are, and the page scrolls to them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    page->addWidget(m_scroll);
 
-    auto *content = new QWidget(this);
+    auto *content = new QWidget(m_scroll);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(20, 20, 20, 20);
     m_column->setSpacing(18);
@@ -94,7 +106,7 @@ HealthPage::HealthPage(AppModel *model, QString project, const TimeDisplay &disp
     icon->setObjectName(QStringLiteral("healthIcon"));
     const int iconSize = QFontMetrics(Theme::title(this)).height();
     icon->setPixmap(Icons::pixmap(
-        QStringLiteral("waveform.path.ecg.rectangle"), Theme::systemBlue(), iconSize, devicePixelRatioF()));
+        QStringLiteral("heart.text.square"), Theme::systemBlue(), iconSize, devicePixelRatioF()));
     header->addWidget(icon, 0, Qt::AlignVCenter);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
@@ -158,7 +170,7 @@ HealthPage::HealthPage(AppModel *model, QString project, const TimeDisplay &disp
     m_charts->setTimeDisplay(m_display);
     m_column->addWidget(m_charts);
     m_column->addStretch(1);
-    setWidget(content);
+    m_scroll->setWidget(content);
 
     connect(m_sloTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex &current) { openSloRow(current); });
@@ -167,7 +179,7 @@ HealthPage::HealthPage(AppModel *model, QString project, const TimeDisplay &disp
         [this](const QModelIndex &current) { openUptimeCell(current); });
     connect(m_uptimeMatrix, &QAbstractItemView::clicked, this, &HealthPage::openUptimeCell);
     connect(m_charts, &HealthChartPanel::closeRequested, this, &HealthPage::closeCharts);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HealthPage::markCardsOnScreen);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &HealthPage::markCardsOnScreen);
     connect(model->onCall()->health(), &ServiceHealthModel::changed, this, [this](const QString &changed) {
         if (changed == m_project)
             refresh();
@@ -328,10 +340,11 @@ void HealthPage::placeCharts(QWidget *below)
 
 void HealthPage::markCardsOnScreen()
 {
-    const QRect visible = viewport()->rect();
+    auto *viewport = m_scroll->viewport();
+    const QRect visible = viewport->rect();
     // Cards scrolled out of view stop following the clock, as on a resource's page.
     for (auto *card : m_charts->cards()) {
-        const QRect area(card->mapTo(viewport(), QPoint(0, 0)), card->size());
+        const QRect area(card->mapTo(viewport, QPoint(0, 0)), card->size());
         card->setOnScreen(isVisible() && card->isVisible() && area.intersects(visible));
     }
 }
@@ -344,8 +357,8 @@ void HealthPage::showCardsSoon()
         if (m_charts->isVisible()) {
             // As much of the charts as fits, scrolling no further than that: the row that
             // opened them stays in view when there is room for both.
-            const int top = m_charts->mapTo(widget(), QPoint(0, 0)).y();
-            ensureVisible(0, top + std::min(m_charts->height(), viewport()->height()) - 1, 0, 0);
+            const int top = m_charts->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
+            m_scroll->ensureVisible(0, top + std::min(m_charts->height(), m_scroll->viewport()->height()) - 1, 0, 0);
         }
         markCardsOnScreen();
     });
@@ -353,7 +366,7 @@ void HealthPage::showCardsSoon()
 
 void HealthPage::showEvent(QShowEvent *event)
 {
-    QScrollArea::showEvent(event);
+    DetailPage::showEvent(event);
     // Nothing is read before someone looks; the first look starts the reading (once).
     if (m_model)
         m_model->onCall()->health()->start();
@@ -364,12 +377,12 @@ void HealthPage::hideEvent(QHideEvent *event)
 {
     for (auto *card : m_charts->cards())
         card->setOnScreen(false);
-    QScrollArea::hideEvent(event);
+    DetailPage::hideEvent(event);
 }
 
 void HealthPage::resizeEvent(QResizeEvent *event)
 {
-    QScrollArea::resizeEvent(event);
+    DetailPage::resizeEvent(event);
     QTimer::singleShot(0, this, &HealthPage::markCardsOnScreen);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "time/TimeDisplay.h"
+#include "views/window/DetailPage.h"
 
 #include <QPointer>
-#include <QScrollArea>
 
 class QLabel;
 class QModelIndex;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace nbr {
@@ -25,16 +25,23 @@ class UptimeTable;
 // quiet note; one without objectives or checks says so.
 //
 // It only draws what the app's ServiceHealthModel read, and starts that model's reading when it is
-// first shown.
-class HealthPage : public QScrollArea
+// first shown (the window does too).
+class HealthPage : public DetailPage
 {
     Q_OBJECT
 public:
+    // The page of the context's project.
+    HealthPage(const PageContext &context, QWidget *parent = nullptr);
     HealthPage(AppModel *model, QString project, const TimeDisplay &display = {}, QWidget *parent = nullptr);
 
     const QString &project() const { return m_project; }
     // The locale and zone its times are written in.
-    void setTimeDisplay(const TimeDisplay &display);
+    void setTimeDisplay(const TimeDisplay &display) override;
+    // The project's first read has ended and none is on its way, and every chart card on screen
+    // has loaded: a picture taken now shows it all.
+    bool isSettled() const override;
+
+    QScrollArea *scrollArea() const { return m_scroll; }
 
     HealthTable *sloTable() const { return m_sloTable; }
     HealthTable *uptimeMatrix() const { return m_uptimeMatrix; }
@@ -66,6 +73,7 @@ private:
     const QString m_project;
     TimeDisplay m_display;
 
+    QScrollArea *m_scroll;
     QVBoxLayout *m_column;
     QLabel *m_subtitle;
     QWidget *m_reading;
