@@ -53,12 +53,14 @@ QList<HealthChart> forUptime(const QString &project, const UptimeCheck &check, c
     };
 }
 
-QCoro::Task<QList<Series>> fetch(
-    std::shared_ptr<MetricsSource> source, HealthChart chart, TimeWindow window, CancelToken cancel)
+QCoro::Task<QList<Series>> fetch(std::shared_ptr<MetricsSource> source, HealthChart chart, TimeWindow window,
+    CancelToken cancel, std::shared_ptr<FetchNotes> notes)
 {
     QList<Series> result;
     for (const auto &query : chart.series) {
         const auto pages = co_await source->list(chart.project, HealthQueries::timeSeries(query, window), cancel);
+        if (notes)
+            notes->pages[query.name] += int(pages.size());
         MetricQuery scaling;
         scaling.scale = query.scale;
         result += TimeSeriesDecoding::parse(pages, query.name, scaling);

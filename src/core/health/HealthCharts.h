@@ -40,9 +40,10 @@ QList<HealthChart> forObjective(const QString &project, const ServiceLevelObject
 QList<HealthChart> forUptime(const QString &project, const UptimeCheck &check, const QString &location);
 
 // The chart's series over the window, one list request per series query, one after the other;
-// each series named after its query. The first failure ends the fetch.
-QCoro::Task<QList<Series>> fetch(
-    std::shared_ptr<MetricsSource> source, HealthChart chart, TimeWindow window, CancelToken cancel = {});
+// each series named after its query. The first failure ends the fetch. With `notes`, the pages
+// read for each query are counted there, by the query's name.
+QCoro::Task<QList<Series>> fetch(std::shared_ptr<MetricsSource> source, HealthChart chart, TimeWindow window,
+    CancelToken cancel = {}, std::shared_ptr<FetchNotes> notes = {});
 
 } // namespace HealthCharts
 } // namespace nbr

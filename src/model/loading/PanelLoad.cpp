@@ -9,17 +9,49 @@
 
 namespace nbr {
 
+namespace {
+
+// A resource's panel, read by the source's own fetch.
+PanelLoad::Reader panelReader(const Resource &resource, const PanelTemplate &panel)
+{
+    return [resource, panel](std::shared_ptr<MetricsSource> source, TimeWindow window, CancelToken cancel,
+               std::shared_ptr<FetchNotes> notes) { return source->fetch(panel, resource, window, cancel, notes); };
+}
+
+} // namespace
+
 PanelLoad::PanelLoad(
     TimeRangeModel *time, SourceProvider *sources, Resource resource, PanelTemplate panel, QObject *parent)
     : QObject(parent)
     , m_time(time)
     , m_sources(sources)
-    , m_resource(std::move(resource))
-    , m_panel(std::move(panel))
+    , m_resource(resource)
+    , m_panel(panel)
+    , m_project(resource.project)
+    , m_subject(resource.id())
+    , m_read(panelReader(resource, panel))
+{
+    followTime();
+}
+
+PanelLoad::PanelLoad(TimeRangeModel *time, SourceProvider *sources, Chart chart, QObject *parent)
+    : QObject(parent)
+    , m_time(time)
+    , m_sources(sources)
+    , m_chart(chart)
+    , m_panel(chart.panel)
+    , m_project(chart.project)
+    , m_subject(chart.subject)
+    , m_read(chart.read)
+{
+    followTime();
+}
+
+void PanelLoad::followTime()
 {
     for (auto signal : {&TimeRangeModel::nowChanged, &TimeRangeModel::presetChanged, &TimeRangeModel::rangeChanged,
              &TimeRangeModel::comparisonChanged})
-        connect(time, signal, this, &PanelLoad::reloadIfKeyChanged);
+        connect(m_time, signal, this, &PanelLoad::reloadIfKeyChanged);
 }
 
 PanelLoad::~PanelLoad()
@@ -36,7 +68,7 @@ QString PanelLoad::query() const
     if (range)
         span = QStringLiteral("range ") + QString::number(range->start.toSecsSinceEpoch()) + u'-'
             + QString::number(range->end.toSecsSinceEpoch());
-    return m_resource.id() + u'|' + m_panel.id + u'|' + span + u'|' + rawValue(m_time->comparison());
+    return m_subject + u'|' + m_panel.id + u'|' + span + u'|' + rawValue(m_time->comparison());
 }
 
 QString PanelLoad::key() const
@@ -45,7 +77,7 @@ QString PanelLoad::key() const
         return {};
     const auto window = m_time->window();
     const qint64 tick = TimeRangeModel::tickInterval.count();
-    return m_resource.id() + u'|' + m_panel.id + u'|' + QString::number(window.start.toSecsSinceEpoch() / tick) + u'|'
+    return m_subject + u'|' + m_panel.id + u'|' + QString::number(window.start.toSecsSinceEpoch() / tick) + u'|'
         + QString::number(window.end.toSecsSinceEpoch() / tick) + u'|' + rawValue(m_time->comparison());
 }
 
@@ -87,11 +119,13 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     m_loading = true;
     m_inFlight = true;
     Q_EMIT changed();
-    const auto source = m_sources->source(m_resource.project);
+    const auto source = m_sources->source(m_project);
     const TimeWindow window = m_time->window();
     const Comparison comparison = m_time->comparison();
     const PanelTemplate panel = m_panel;
-    const Resource resource = m_resource;
+    const QString subject = m_subject;
+    // A copy: the reader may outlive this load while its task runs.
+    const Reader read = m_read;
     const auto notes = std::make_shared<FetchNotes>();
     std::optional<QList<Series>> result;
     QList<Series> past;
@@ -103,7 +137,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     QElapsedTimer elapsed;
     elapsed.start();
     try {
-        result = co_await source->fetch(panel, resource, window, cancel, notes);
+        result = co_await read(source, window, cancel, notes);
     } catch (const CancelledError &) {
         cancelled = true;
     } catch (const std::exception &error) {
@@ -114,8 +148,7 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     // The past window follows the same rules as any read; its failure leaves the present shown.
     if (result && comparison != Comparison::none && !cancelled) {
         try {
-            past = shiftedForward(
-                co_await source->fetch(panel, resource, pastWindow(window, comparison), cancel), comparison);
+            past = shiftedForward(co_await read(source, pastWindow(window, comparison), cancel, {}), comparison);
         } catch (const CancelledError &) {
             cancelled = true;
         } catch (const std::exception &error) {
@@ -135,16 +168,16 @@ QCoro::Task<void> PanelLoad::run(CancelToken cancel)
     m_pastError = std::move(pastFailure);
     m_pastErrorTransient = pastTransient;
     if (m_pastError)
-        qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "could not read"
+        qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << subject << "could not read"
                                      << title(comparison).toLower() << "for comparison:" << *m_pastError;
     if (result) {
         m_series = std::move(*result);
         m_error.reset();
         m_lastFetch = Fetch{window, comparison, milliseconds, notes->pages, notes->generated};
-        qCDebug(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "loaded" << m_series.size()
+        qCDebug(lcModel).noquote() << "panel" << panel.id << "of" << subject << "loaded" << m_series.size()
                                    << "series in" << milliseconds << "ms";
     } else {
-        qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << resource.id() << "failed:" << failure;
+        qCWarning(lcModel).noquote() << "panel" << panel.id << "of" << subject << "failed:" << failure;
         m_error = failure;
         m_errorTransient = transient;
         m_series.clear();

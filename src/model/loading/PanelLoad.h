@@ -7,11 +7,19 @@
 #include "values/Series.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
 
 namespace nbr {
 
+class MetricsSource;
+struct FetchNotes;
 class SourceProvider;
 class TimeRangeModel;
 
@@ -22,20 +30,51 @@ class PanelLoad : public QObject
 {
     Q_OBJECT
 public:
+    // Reads a chart's series over a window through the project's source, in the order of its
+    // panel's series, writing to `notes` what it did.
+    using Reader = std::function<QCoro::Task<QList<Series>>(std::shared_ptr<MetricsSource> source, TimeWindow window,
+        CancelToken cancel, std::shared_ptr<FetchNotes> notes)>;
+
+    // A chart that is not one of a resource's panels (a service-level objective's budget, an
+    // uptime check's latency), described as a panel so that a card, its menu and its query window
+    // treat it as any other.
+    struct Chart {
+        PanelTemplate panel;
+        // Whose source reads it.
+        QString project;
+        // What it shows, unique among the charts of one panel ID: it stands for the resource in
+        // the load's key.
+        QString subject;
+        // What it is called where a file of it is named ("Checkout requests succeed").
+        QString name;
+        Reader read;
+        // What each series query asks Google, by series name, one line each ("Filter: …").
+        QHash<QString, QStringList> queries;
+        // Its page in the Google Cloud console, if it has one.
+        std::optional<QUrl> console;
+    };
+
     // Reads through whatever source `sources` names for the resource's project when a load starts,
     // over `time`'s window.
     PanelLoad(TimeRangeModel *time, SourceProvider *sources, Resource resource, PanelTemplate panel,
         QObject *parent = nullptr);
+    // The same for a chart that is read its own way.
+    PanelLoad(TimeRangeModel *time, SourceProvider *sources, Chart chart, QObject *parent = nullptr);
     ~PanelLoad() override;
 
     // Loads only while active (its card is on screen), and again whenever the key moves.
     void setActive(bool active);
     bool isActive() const { return m_active; }
 
-    const Resource &resource() const { return m_resource; }
+    // The resource whose panel it shows; none for a chart.
+    const std::optional<Resource> &resource() const { return m_resource; }
+    // The chart it shows; none for a resource's panel.
+    const std::optional<Chart> &chart() const { return m_chart; }
     const PanelTemplate &panel() const { return m_panel; }
-    // What is asked, whatever the time: resource, panel, the preset or the fixed range, and the
-    // comparison. A load for another query is cancelled at once.
+    // The project whose source reads it.
+    const QString &project() const { return m_project; }
+    // What is asked, whatever the time: resource (or chart subject), panel, the preset or the
+    // fixed range, and the comparison. A load for another query is cancelled at once.
     QString query() const;
     // Resource, panel, the window's ends in whole ticks and the comparison: the window slides
     // every tick, and a load is due only when an end has moved by one.
@@ -79,13 +118,19 @@ Q_SIGNALS:
     void ended();
 
 private:
+    void followTime();
     void reloadIfKeyChanged();
     QCoro::Task<void> run(CancelToken cancel);
 
     QPointer<TimeRangeModel> m_time;
     QPointer<SourceProvider> m_sources;
-    const Resource m_resource;
+    const std::optional<Resource> m_resource;
+    const std::optional<Chart> m_chart;
     const PanelTemplate m_panel;
+    const QString m_project;
+    // The resource's ID, or the chart's subject.
+    const QString m_subject;
+    const Reader m_read;
     QList<Series> m_series;
     QList<Series> m_past;
     std::optional<QString> m_pastError;

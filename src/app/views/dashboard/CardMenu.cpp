@@ -22,8 +22,8 @@ namespace nbr::CardMenu {
 namespace {
 QString suggestedName(const PanelLoad *load, const QString &extension)
 {
-    const auto &resource = load->resource();
-    QString name = resource.name + u'-' + load->panel().id + u'.' + extension;
+    const QString subject = load->resource() ? load->resource()->name : load->chart()->name;
+    QString name = subject + u'-' + load->panel().id + u'.' + extension;
     // A name from Google's answers never names a folder.
     name.replace(u'/', u'-');
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' + name;
@@ -92,12 +92,12 @@ QMenu *make(QWidget *card, PanelLoad *load, AppModel *model, QWidget *parent)
         if (target && data)
             (new QueryWindow(*data, target->window()))->show();
     });
-    const auto &resource = load->resource();
-    if (resource.project != DemoSource::projectID) {
+    const auto url = load->resource() ? std::optional(consoleURL(*load->resource())) : load->chart()->console;
+    if (load->project() != DemoSource::projectID && url) {
         auto *console = menu->addAction(QStringLiteral("Open in Google Cloud console"));
         console->setObjectName(QStringLiteral("openConsole"));
-        QObject::connect(console, &QAction::triggered, model,
-            [model, url = consoleURL(resource)] { model->accounts()->openInBrowser(url); });
+        QObject::connect(
+            console, &QAction::triggered, model, [model, url = *url] { model->accounts()->openInBrowser(url); });
     }
     return menu;
 }

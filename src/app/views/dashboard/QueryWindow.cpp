@@ -26,7 +26,9 @@ QString QueryWindow::describe(const PanelLoad &load)
 {
     const auto &panel = load.panel();
     const auto &resource = load.resource();
-    QStringList lines{panel.title + QStringLiteral(" — ") + resource.id()};
+    const auto &chart = load.chart();
+    QStringList lines{panel.title + QStringLiteral(" — ")
+        + (resource ? resource->id() : chart->name + QStringLiteral(" · ") + chart->project)};
     const auto &fetch = load.lastFetch();
     if (!fetch) {
         lines.append(load.error() ? QStringLiteral("The last read failed: ") + *load.error()
@@ -47,13 +49,17 @@ QString QueryWindow::describe(const PanelLoad &load)
         const auto &query = seriesQuery.query;
         lines.append(QString());
         lines.append(QStringLiteral("Series ") + seriesQuery.name);
-        if (fetch->generated) {
+        if (chart) {
+            for (const auto &line : chart->queries.value(seriesQuery.name))
+                lines.append(QStringLiteral("  ") + line);
+            lines.append(QStringLiteral("  Pages fetched: ") + QString::number(fetch->pages.value(seriesQuery.name)));
+        } else if (fetch->generated) {
             const auto &demo = seriesQuery.demo;
             lines.append(QStringLiteral("  Generator: demo data, level ") + QString::number(demo.base)
                 + QStringLiteral(", daily swing ") + QString::number(demo.swing) + QStringLiteral(", noise ")
                 + QString::number(demo.noise) + QStringLiteral(", incident factor ") + QString::number(demo.incident));
         } else {
-            lines.append(QStringLiteral("  Filter: ") + MonitoringRequests::filter(query, resource.matchValue));
+            lines.append(QStringLiteral("  Filter: ") + MonitoringRequests::filter(query, resource->matchValue));
             lines.append(QStringLiteral("  Aligner: ") + rawValue(query.aligner));
             lines.append(
                 QStringLiteral("  Reducer: ") + (query.reducer ? rawValue(*query.reducer) : QStringLiteral("none")));

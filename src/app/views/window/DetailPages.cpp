@@ -1,5 +1,6 @@
 #include "views/window/DetailPages.h"
 
+#include "views/health/HealthPage.h"
 #include "views/overview/OverviewPage.h"
 
 namespace nbr {
@@ -23,8 +24,6 @@ const DetailPages::Make &DetailPages::forDestination(const Destination &destinat
 
 DetailPages DetailPages::standard()
 {
-    // One line per page, e.g.
-    //     pages.alerts = [](const PageContext &context, QWidget *parent) { return new AlertsPage(context, parent); };
     DetailPages pages;
     pages.overview = [](const PageContext &context, QWidget *parent) -> DetailPage * {
         auto *page = new OverviewPage(context.model, context.display, parent);
@@ -33,6 +32,8 @@ DetailPages DetailPages::standard()
                 : std::optional(context.destination.project()));
         return page;
     };
+    pages.health
+        = [](const PageContext &context, QWidget *parent) -> DetailPage * { return new HealthPage(context, parent); };
     return pages;
 }
 
