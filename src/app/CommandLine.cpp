@@ -58,8 +58,10 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
     const QCommandLineOption compare(QStringLiteral("compare"),
         QStringLiteral("Draw a past window over the charts: ") + choices(allCases<Comparison>()) + u'.',
         QStringLiteral("when"));
-    const QCommandLineOption size(
-        QStringLiteral("size"), QStringLiteral("Window size for the snapshot, e.g. 1280x820."), QStringLiteral("WxH"));
+    const QCommandLineOption size(QStringLiteral("size"),
+        QStringLiteral("Window size for the snapshot, at least 900x560, e.g. 1280x820."), QStringLiteral("WxH"));
+    const QCommandLineOption card(QStringLiteral("card"),
+        QStringLiteral("With --snapshot: show this panel's card alone, e.g. run.latency."), QStringLiteral("panel-id"));
     const QCommandLineOption appearance(QStringLiteral("appearance"),
         QStringLiteral("Light or dark: ") + choices(allCases<AppearanceChoice>())
             + QStringLiteral(". Pictures are light unless asked; the window follows the settings."),
@@ -67,7 +69,8 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
     const QCommandLineOption verbose(QStringLiteral("verbose"),
         QStringLiteral("Write what the app does (each request to Google, sign-in, discovery) to standard error. "
                        "Never tokens or secrets."));
-    parser.addOptions({snapshot, exportData, panel, demo, select, preset, range, compare, size, appearance, verbose});
+    parser.addOptions(
+        {snapshot, exportData, panel, card, demo, select, preset, range, compare, size, appearance, verbose});
     parser.process(app);
 
     CommandLine line;
@@ -131,6 +134,11 @@ std::variant<CommandLine, QString> CommandLine::parse(const QCoreApplication &ap
         if (!line.exportFormat)
             return QStringLiteral("--panel goes with --export");
         line.panel = parser.value(panel);
+    }
+    if (parser.isSet(card)) {
+        if (!line.snapshot || !line.select)
+            return QStringLiteral("--card goes with --snapshot and --select");
+        line.card = parser.value(card);
     }
     if (parser.isSet(size)) {
         const auto parts = parser.value(size).split(u'x');

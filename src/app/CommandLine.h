@@ -26,6 +26,7 @@ struct CommandLine {
     std::optional<QString> snapshot; // PNG path
     std::optional<Export> exportFormat;
     std::optional<QString> panel;
+    std::optional<QString> card; // with --snapshot: that panel's card alone
     bool demo = false;
     bool verbose = false;
     std::optional<QString> select;

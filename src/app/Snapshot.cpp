@@ -37,7 +37,12 @@ int run(AppModel &model, const Options &options)
     elapsed.start();
     EventWait wait(ResourceLoads::settleLimit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
-    const auto watchCards = [&wait](ResourceView *view) { wait.watch(view->loads(), &ResourceLoads::changed); };
+    bool cardShown = !options.card;
+    const auto watchCards = [&](ResourceView *view) {
+        if (options.card)
+            cardShown = view->showAlone(*options.card);
+        wait.watch(view->loads(), &ResourceLoads::changed);
+    };
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
         watchCards(view);
@@ -46,6 +51,8 @@ int run(AppModel &model, const Options &options)
     window.setUpdatesEnabled(true);
     const bool written = write(&window, options.path);
     QStringList found = problems(window, model, options.select);
+    if (!cardShown && model.projects()->resource(options.select.value_or(QString())))
+        found.append(QStringLiteral("no panel ") + *options.card + QStringLiteral(" on ") + *options.select);
     if (!settled && found.isEmpty())
         found.append(QStringLiteral("gave up waiting for the dashboard to load"));
     for (const auto &problem : std::as_const(found))

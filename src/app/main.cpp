@@ -82,6 +82,7 @@ int main(int argc, char *argv[])
         nbr::Snapshot::Options options;
         options.path = *line.snapshot;
         options.select = line.select;
+        options.card = line.card;
         options.size = line.size;
         return nbr::Snapshot::run(model, options);
     }

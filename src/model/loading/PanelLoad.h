@@ -34,7 +34,7 @@ public:
 
     const Resource &resource() const { return m_resource; }
     const PanelTemplate &panel() const { return m_panel; }
-    // What is asked, whatever the time: resource, panel, the preset or the fixed range, and the
+    // What is asked, whatever the time: resource, panel, the sliding length or the fixed range, and the
     // comparison. A load for another query is cancelled at once.
     QString query() const;
     // Resource, panel, the window's ends in whole ticks and the comparison: the window slides

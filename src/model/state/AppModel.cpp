@@ -81,7 +81,7 @@ void AppModel::start()
 
 void AppModel::tick()
 {
-    m_time->slide();
+    m_time->follow();
     m_projects->retryFailedDiscoveries();
 }
 
