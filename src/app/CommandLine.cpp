@@ -76,8 +76,11 @@ struct Options {
         QStringLiteral("With --snapshot or --export: local, UTC or a zone such as Europe/Paris for the picture's "
                        "time labels, and a CSV column of each time in that zone beside the UTC one."),
         QStringLiteral("zone")};
-    QCommandLineOption size{
-        QStringLiteral("size"), QStringLiteral("Window size for the snapshot, e.g. 1280x820."), QStringLiteral("WxH")};
+    QCommandLineOption size{QStringLiteral("size"),
+        QStringLiteral("Window size for the snapshot, at least 900x560, e.g. 1280x820."), QStringLiteral("WxH")};
+    QCommandLineOption card{QStringLiteral("card"),
+        QStringLiteral("With --snapshot of a resource: show this panel's card alone, e.g. run.latency."),
+        QStringLiteral("panel-id")};
     QCommandLineOption appearance{QStringLiteral("appearance"),
         QStringLiteral("Light or dark: ") + choices(allCases<AppearanceChoice>())
             + QStringLiteral(". Pictures are light unless asked; the window follows the settings."),
@@ -100,7 +103,7 @@ struct Options {
     void addTo(QCommandLineParser &parser) const
     {
         parser.addOptions({snapshot, exportData, alerts, list, json, panel, output, demo, select, preset, range, last,
-            compare, timeZone, size, appearance, credentials, timeout, quiet, verbose});
+            compare, timeZone, size, card, appearance, credentials, timeout, quiet, verbose});
     }
 };
 
@@ -380,6 +383,11 @@ std::variant<CommandLine, QString> CommandLine::parse(const QStringList &argumen
         if (!size)
             return QStringLiteral("--size wants WxH of at least 900x560") + quoted(parser.value(o.size));
         line.size = *size;
+    }
+    if (parser.isSet(o.card)) {
+        if (line.mode != Mode::snapshot || !line.target || line.target->kind != Target::Kind::resource)
+            return QStringLiteral("--card goes with --snapshot and --select of a resource");
+        line.card = parser.value(o.card);
     }
     if (parser.isSet(o.appearance)) {
         line.appearance = fromRawValue<AppearanceChoice>(parser.value(o.appearance));

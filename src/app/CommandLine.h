@@ -63,6 +63,7 @@ struct CommandLine {
     std::optional<QString> panel;
     // Where --export or --list writes (atomically); standard output when absent.
     std::optional<QString> output;
+    std::optional<QString> card; // with --snapshot: that panel's card alone
     bool demo = false;
     bool verbose = false;
     bool quiet = false;

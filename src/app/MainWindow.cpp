@@ -13,6 +13,8 @@
 #include "views/style/Icons.h"
 #include "views/style/Theme.h"
 #include "views/window/ContentView.h"
+#include "views/window/TimeActions.h"
+#include "views/window/TimeBar.h"
 #include "views/window/TimeControl.h"
 
 #include <QApplication>
@@ -47,26 +49,32 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     auto *spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(spacer);
-    auto *timeControl = new TimeControl(model->time(), toolbar);
-    m_timeControl = timeControl;
-    toolbar->addWidget(timeControl);
-    // The keyboard follows the reading order: the sidebar, the time range, then the cards left to
-    // right and top to bottom, whichever was built first.
-    const auto orderResourceView = [timeControl](ResourceView *view) {
-        QWidget *previous = timeControl;
+    m_timeBar = new TimeBar(model->time(), toolbar);
+    m_timeBar->timeActions()->setDialogParent(this);
+    toolbar->addWidget(m_timeBar);
+    m_timeControl = m_timeBar->control();
+    // The keyboard follows the reading order: the sidebar, the time controls, then the cards left
+    // to right and top to bottom (each chart, then its menu button), whichever was built first.
+    const auto timeStops = m_timeBar->tabStops();
+    const auto orderResourceView = [last = timeStops.constLast()](ResourceView *view) {
+        QWidget *previous = last;
         QWidget::setTabOrder(previous, view);
         previous = view;
-        for (auto *card : view->cards()) {
-            QWidget::setTabOrder(previous, card->chart());
-            previous = card->chart();
+        for (auto *stop : view->tabStops()) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
         }
     };
-    QWidget::setTabOrder(m_content->sidebar()->findChild<QWidget *>(QStringLiteral("addProjectButton")), timeControl);
+    QWidget *previousStop = m_content->sidebar()->findChild<QWidget *>(QStringLiteral("addProjectButton"));
+    for (auto *stop : timeStops) {
+        QWidget::setTabOrder(previousStop, stop);
+        previousStop = stop;
+    }
     connect(m_content, &ContentView::resourceViewShown, this, orderResourceView);
     if (auto *view = m_content->resourceView())
         orderResourceView(view);
     // A page comes after the time range too; its own controls follow in the order it made them.
-    const auto orderPage = [timeControl](DetailPage *page) { QWidget::setTabOrder(timeControl, page); };
+    const auto orderPage = [last = timeStops.constLast()](DetailPage *page) { QWidget::setTabOrder(last, page); };
     connect(m_content, &ContentView::pageShown, this, orderPage);
     if (auto *page = m_content->page())
         orderPage(page);
@@ -98,40 +106,18 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     m_refresh->setShortcutContext(Qt::WindowShortcut);
     auto *time = model->time();
     connect(m_refresh, &QAction::triggered, time, [time] { time->slide(); });
+    // The time commands, with their keys: the same actions as the range button's menu.
+    auto *timeActions = m_timeBar->timeActions();
     view->addSeparator();
-    // Every range has its key, listed here so it can be found.
-    int number = 1;
-    for (const auto preset : allCases<WindowPreset>()) {
-        auto *choose = view->addAction(title(preset));
-        choose->setObjectName(QStringLiteral("preset.") + rawValue(preset));
-        choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number++)));
-        connect(choose, &QAction::triggered, time, [time, preset] { time->setPreset(preset); });
-    }
-    auto *compare = view->addAction(QStringLiteral("Compare with the Past"));
-    compare->setObjectName(QStringLiteral("toggleComparison"));
-    compare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    compare->setCheckable(true);
-    connect(compare, &QAction::triggered, time, [time] { time->toggleComparison(); });
-    // Enabled only while zoomed, so Escape is otherwise left to whatever has the focus.
-    auto *back = view->addAction(QString());
-    back->setObjectName(QStringLiteral("leaveRange"));
-    back->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(back, &QAction::triggered, time, [time] { time->setRange(std::nullopt); });
-    auto *backButton = new QToolButton(toolbar);
-    backButton->setObjectName(QStringLiteral("leaveRangeButton"));
-    backButton->setDefaultAction(back);
-    // A widget in a tool bar shows and hides through its action there.
-    auto *backPlace = toolbar->insertWidget(toolbar->actions().constLast(), backButton);
-    const auto showRange = [time, compare, back, backPlace] {
-        compare->setChecked(time->comparison() != Comparison::none);
-        back->setText(QStringLiteral("Back to ") + title(time->preset()));
-        back->setEnabled(time->range().has_value());
-        backPlace->setVisible(time->range().has_value());
-    };
-    for (auto signal :
-        {&TimeRangeModel::rangeChanged, &TimeRangeModel::presetChanged, &TimeRangeModel::comparisonChanged})
-        connect(time, signal, this, showRange);
-    showRange();
+    view->addActions(timeActions->presets());
+    view->addAction(timeActions->custom());
+    view->addAction(timeActions->leaveRange());
+    view->addSeparator();
+    view->addAction(timeActions->stepBack());
+    view->addAction(timeActions->stepForward());
+    view->addAction(timeActions->pause());
+    view->addSeparator();
+    view->addAction(timeActions->compare());
     view->addSeparator();
     auto *find = view->addAction(QStringLiteral("Find Resource"));
     find->setObjectName(QStringLiteral("findResource"));
@@ -163,7 +149,7 @@ void MainWindow::setTimeDisplay(const TimeDisplay &display)
 {
     m_display = display;
     m_content->setTimeDisplay(display);
-    m_timeControl->setTimeDisplay(display);
+    m_timeBar->setTimeDisplay(display);
 }
 
 void MainWindow::showAddProjectSheet()

@@ -11,6 +11,7 @@ namespace nbr {
 class AppModel;
 class AppearanceModel;
 class ContentView;
+class TimeBar;
 class TimeControl;
 class Updater;
 
@@ -46,6 +47,7 @@ private:
     Updater *m_updater;
     AppearanceModel *m_appearance = nullptr;
     ContentView *m_content;
+    TimeBar *m_timeBar;
     TimeControl *m_timeControl;
     QAction *m_refresh;
     TimeDisplay m_display;

@@ -39,7 +39,12 @@ Result run(AppModel &model, const Options &options)
     elapsed.start();
     EventWait wait(options.limit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
-    const auto watchCards = [&wait](ResourceView *view) { wait.watch(view->loads(), &ResourceLoads::changed); };
+    bool cardShown = !options.card;
+    const auto watchCards = [&](ResourceView *view) {
+        if (options.card)
+            cardShown = view->showAlone(*options.card);
+        wait.watch(view->loads(), &ResourceLoads::changed);
+    };
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
         watchCards(view);
@@ -54,6 +59,12 @@ Result run(AppModel &model, const Options &options)
     result.writeError = write(&window, options.path);
     result.milliseconds = elapsed.elapsed();
     RunOutcome found = outcome(window, model, options.select, &result.problems);
+    if (!cardShown && model.projects()->resource(options.select.value_or(QString()))) {
+        result.problems.append(QStringLiteral("no panel ") + *options.card + QStringLiteral(" on ") + *options.select);
+        // What was asked for is not in the picture at all: not found, whatever else was read.
+        found = RunOutcome();
+        found.failed(false);
+    }
     if (!settled && result.problems.isEmpty()) {
         result.problems.append(QStringLiteral("gave up waiting for the dashboard to load"));
         found.failed(true);

@@ -22,6 +22,8 @@ namespace Snapshot {
 struct Options {
     QString path;
     std::optional<QString> select;
+    // The panel whose card is shown alone.
+    std::optional<QString> card;
     QSize size{1280, 820};
     std::chrono::milliseconds limit = ResourceLoads::settleLimit;
 };

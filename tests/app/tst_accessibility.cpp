@@ -34,6 +34,10 @@ struct CapturedEvent {
     QAccessible::Event type;
     QObject *object;
     QString value;
+    // Where the event is about an interface without an object of its own (a chart's point):
+    // that interface, and its name when it was told.
+    QAccessibleInterface *interface = nullptr;
+    QString name;
 };
 QList<CapturedEvent> events;
 
@@ -42,7 +46,22 @@ void capture(QAccessibleEvent *event)
     QString value;
     if (event->type() == QAccessible::ValueChanged)
         value = static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
-    events.append({event->type(), event->object(), value});
+    CapturedEvent captured{event->type(), event->object(), value, nullptr, QString()};
+    if (!event->object()) {
+        captured.interface = event->accessibleInterface();
+        captured.name = captured.interface ? captured.interface->text(QAccessible::Name) : QString();
+    }
+    events.append(captured);
+}
+
+// The value the last ValueChanged event told.
+QString lastValueAnnounced()
+{
+    for (auto it = events.crbegin(); it != events.crend(); ++it) {
+        if (it->type == QAccessible::ValueChanged)
+            return it->value;
+    }
+    return {};
 }
 
 int countOf(QAccessible::Event type, QObject *object)
@@ -273,7 +292,27 @@ private Q_SLOTS:
         QCOMPARE(node->text(QAccessible::Value),
             CardTexts::spokenInstant(points[points.size() - 2].date) + QStringLiteral(": ") + shown);
         QCOMPARE(countOf(QAccessible::ValueChanged, chart), 2);
-        QCOMPARE(events.constLast().value, node->text(QAccessible::Value));
+        QCOMPARE(lastValueAnnounced(), node->text(QAccessible::Value));
+
+        // Each step puts the focus on the point stepped to, a child of the chart named by the
+        // read-out there: what a screen reader speaks.
+        QCOMPARE(node->childCount(), int(points.size()));
+        const auto &focus = events.constLast();
+        QCOMPARE(focus.type, QAccessible::Focus);
+        QVERIFY(focus.interface);
+        QCOMPARE(focus.interface, node->child(int(points.size()) - 2));
+        QCOMPARE(node->indexOfChild(focus.interface), int(points.size()) - 2);
+        QCOMPARE(focus.interface->parent(), node);
+        QCOMPARE(focus.name, node->text(QAccessible::Value));
+        QVERIFY(focus.interface->state().focused);
+        QVERIFY(!node->child(0)->state().focused);
+        QCOMPARE(focus.interface->role(), QAccessible::ListItem);
+        // Any other point is named by what the card would say there, before anyone steps to it.
+        const auto &first = points.constFirst();
+        QCOMPARE(node->child(0)->text(QAccessible::Name),
+            CardTexts::spokenInstant(first.date) + QStringLiteral(": ") + format(MetricUnit::perSecond, first.value));
+        // As a number, the chart's value is the point's.
+        QCOMPARE(node->valueInterface()->currentValue().toDouble(), points[points.size() - 2].value);
 
         QTest::keyClick(chart, Qt::Key_Right);
         QCOMPARE(chart->hoverDate(), points.constLast().date);

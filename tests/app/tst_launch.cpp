@@ -230,6 +230,14 @@ private Q_SLOTS:
                                             << QByteArray("nimbrel: unknown comparison lastYear");
         QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--snapshot <file>");
         QTest::newRow("help lists the export") << QStringList{"--help"} << 0 << QByteArray("--export <format>");
+        QTest::newRow("help names the smallest picture")
+            << QStringList{"--help"} << 0 << QByteArray("at least 900x560");
+        QTest::newRow("card without a snapshot")
+            << QStringList{"--demo", "--select", "demo-shop-prod/cloudRun/checkout-api", "--card", "run.latency"} << 2
+            << QByteArray("nimbrel: --card goes with --snapshot and --select");
+        QTest::newRow("card of a panel the resource lacks") << QStringList{"--demo", "--snapshot", "SNAP", "--select",
+            "demo-shop-prod/cloudRun/checkout-api", "--card",
+            "sql.cpu"} << 1 << QByteArray("nimbrel: no panel sql.cpu on demo-shop-prod/cloudRun/checkout-api");
         QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Nimbrel ");
     }
 

@@ -226,6 +226,7 @@ int run(int &argc, char **argv, const CommandLine &line, const QTimeZone &machin
         Snapshot::Options options;
         options.path = *line.snapshot;
         options.select = pictured(line);
+        options.card = line.card;
         options.size = line.size;
         options.limit = waitLimit(line);
         const auto result = Snapshot::run(model, options);

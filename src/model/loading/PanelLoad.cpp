@@ -65,6 +65,8 @@ QString PanelLoad::query() const
         return {};
     const auto range = m_time->range();
     QString span = QStringLiteral("preset ") + rawValue(m_time->preset());
+    if (const auto last = m_time->lastSeconds())
+        span = QStringLiteral("last ") + QString::number(*last);
     if (range)
         span = QStringLiteral("range ") + QString::number(range->start.toSecsSinceEpoch()) + u'-'
             + QString::number(range->end.toSecsSinceEpoch());

@@ -73,8 +73,8 @@ public:
     const PanelTemplate &panel() const { return m_panel; }
     // The project whose source reads it.
     const QString &project() const { return m_project; }
-    // What is asked, whatever the time: resource (or chart subject), panel, the preset or the
-    // fixed range, and the comparison. A load for another query is cancelled at once.
+    // What is asked, whatever the time: resource (or chart subject), panel, the sliding length or
+    // the fixed range, and the comparison. A load for another query is cancelled at once.
     QString query() const;
     // Resource, panel, the window's ends in whole ticks and the comparison: the window slides
     // every tick, and a load is due only when an end has moved by one.

@@ -85,7 +85,7 @@ void AppModel::start()
 
 void AppModel::tick()
 {
-    m_time->slide();
+    m_time->follow();
     m_projects->retryFailedDiscoveries();
 }
 

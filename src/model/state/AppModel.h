@@ -92,7 +92,8 @@ public:
     // Starts the discovery of every saved project and the 30-second clock (not for a headless
     // run, whose window stays where it started); only the first call counts.
     void start();
-    // One turn of the clock: the window slides and failed discoveries are retried when due.
+    // One turn of the clock: the window slides (unless paused) and failed discoveries are retried
+    // when due.
     void tick();
 
     const DemoSource &demo() const { return *m_demo; }

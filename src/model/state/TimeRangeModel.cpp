@@ -1,5 +1,7 @@
 #include "state/TimeRangeModel.h"
 
+#include <cmath>
+
 namespace nbr {
 
 namespace {
@@ -21,32 +23,100 @@ TimeRangeModel::TimeRangeModel(Clock clock, std::shared_ptr<QSettings> settings,
 
 void TimeRangeModel::setPreset(WindowPreset preset)
 {
-    // Both fields change before anyone hears of either, so a card sees one new window, not the
-    // old range at the new time on the way.
+    setSliding(preset, std::nullopt);
+}
+
+void TimeRangeModel::setLastSeconds(qint64 seconds)
+{
+    setSliding(m_preset, std::max(seconds, shortestSeconds));
+}
+
+void TimeRangeModel::setSliding(WindowPreset preset, std::optional<qint64> lastSeconds)
+{
     const QDateTime now = m_clock.now();
     const bool nowMoved = now != m_now;
-    const bool presetChanged = preset != m_preset;
+    const bool lengthChanged = preset != m_preset || lastSeconds != m_lastSeconds;
     const bool rangeLeft = m_range.has_value();
     m_now = now;
     m_preset = preset;
+    m_lastSeconds = lastSeconds;
     m_range.reset();
     if (nowMoved)
         Q_EMIT nowChanged();
-    if (presetChanged)
-        Q_EMIT this->presetChanged();
+    if (lengthChanged)
+        Q_EMIT presetChanged();
     if (rangeLeft)
         Q_EMIT rangeChanged();
+}
+
+qint64 TimeRangeModel::slidingSeconds() const
+{
+    return m_lastSeconds ? *m_lastSeconds : qint64(std::llround(seconds(m_preset)));
+}
+
+TimeWindow TimeRangeModel::window() const
+{
+    if (m_range)
+        return *m_range;
+    if (m_lastSeconds)
+        return {m_now.addSecs(-*m_lastSeconds), m_now};
+    return nbr::window(m_preset, m_now);
 }
 
 void TimeRangeModel::setRange(std::optional<TimeWindow> range)
 {
     // A range is at least a minute, in order; anything else is no range.
-    if (range && !(range->start.isValid() && range->end.isValid() && range->duration() >= 60))
+    if (range && !(range->start.isValid() && range->end.isValid() && range->duration() >= shortestSeconds))
         range.reset();
     if (range == m_range)
         return;
     m_range = std::move(range);
     Q_EMIT rangeChanged();
+}
+
+void TimeRangeModel::stepBack()
+{
+    const TimeWindow shown = window();
+    const qint64 length = shown.start.secsTo(shown.end);
+    setRange(TimeWindow{shown.start.addSecs(-length), shown.end.addSecs(-length)});
+}
+
+void TimeRangeModel::stepForward()
+{
+    if (!m_range)
+        return;
+    const qint64 length = m_range->start.secsTo(m_range->end);
+    const QDateTime end = m_range->end.addSecs(length);
+    // Short of where the sliding window ends: one length later.
+    if (end < m_now) {
+        setRange(TimeWindow{m_range->start.addSecs(length), end});
+        return;
+    }
+    // Nothing lies ahead of the present: the window that ends now, following the clock when it is
+    // the sliding one, so back and forth again from the sliding window ends where it started.
+    if (length == slidingSeconds()) {
+        setSliding(m_preset, m_lastSeconds);
+        return;
+    }
+    const QDateTime present = m_clock.now();
+    setNow(present);
+    setRange(TimeWindow{present.addSecs(-length), present});
+}
+
+void TimeRangeModel::follow()
+{
+    if (!m_paused)
+        slide();
+}
+
+void TimeRangeModel::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    Q_EMIT pausedChanged();
+    if (!m_paused)
+        slide();
 }
 
 void TimeRangeModel::setComparison(Comparison comparison, bool remember)

@@ -17,6 +17,8 @@ namespace nbr {
 namespace {
 constexpr double lineWidth = 1.6;
 constexpr double pointSymbolArea = 24;
+// A legend entry's mark: a short line sample, then the name.
+constexpr double legendMarkWidth = 20;
 
 // Whether a list handed over is the one already held (shared, so it costs no pass over points).
 bool sameList(const QList<Series> &a, const QList<Series> &b)
@@ -39,7 +41,29 @@ MetricChart::MetricChart(QWidget *parent)
     setMouseTracking(true);
     setMinimumHeight(120);
     setAttribute(Qt::WA_Hover);
+    // The focus ring is drawn in this margin, so it never covers a label or the legend.
+    setContentsMargins(focusRingRoom, focusRingRoom, focusRingRoom, focusRingRoom);
     updateValueMarks();
+}
+
+QRectF MetricChart::content() const
+{
+    return QRectF(contentsRect());
+}
+
+double MetricChart::gutter() const
+{
+    return std::max(ownGutter(), m_sharedGutter);
+}
+
+void MetricChart::setSharedGutter(double gutter)
+{
+    if (gutter == m_sharedGutter)
+        return;
+    m_sharedGutter = gutter;
+    m_timeAxis.reset();
+    m_lines.reset();
+    update();
 }
 
 void MetricChart::updateValueMarks()
@@ -54,7 +78,11 @@ void MetricChart::updateValueMarks()
         }
     }
     m_valueMarks = ValueAxis::marks(m_unit, m_yMax, whole);
-    m_valueLabelWidth.reset(); // it follows the marks' texts
+    // The room for the labels follows their texts; the resource's other charts hear of a change.
+    const auto before = m_valueLabelWidth;
+    m_valueLabelWidth.reset();
+    if (before && *before != valueLabelWidth())
+        Q_EMIT ownGutterChanged();
 }
 
 QColor MetricChart::colorFor(int seriesIndex)
@@ -117,16 +145,17 @@ QList<QPointF> MetricChart::legendPositions() const
         return positions;
     const QFontMetricsF metrics(Theme::caption(this));
     const double valueRoom = legendValueRoom();
+    const QRectF room = content();
     double x = 0;
     int row = 0;
     for (const auto &series : m_series) {
-        const double entry = 11 + metrics.horizontalAdvance(series.name) + valueRoom;
+        const double entry = legendMarkWidth + metrics.horizontalAdvance(series.name) + valueRoom;
         // Entries that do not fit go on the next line.
-        if (x > 0 && x + entry > width()) {
+        if (x > 0 && x + entry > room.width()) {
             ++row;
             x = 0;
         }
-        positions.append(QPointF(x, row * (metrics.height() + 2)));
+        positions.append(QPointF(room.left() + x, room.top() + row * (metrics.height() + 2)));
         x += entry + 12;
     }
     m_legendPositions = positions;
@@ -155,8 +184,8 @@ QList<QRectF> MetricChart::legendEntries() const
     const QFontMetricsF metrics(Theme::caption(this));
     const double valueRoom = legendValueRoom();
     for (qsizetype s = 0; s < positions.size(); ++s)
-        entries.append(QRectF(
-            positions[s], QSizeF(11 + metrics.horizontalAdvance(m_series.at(s).name) + valueRoom, metrics.height())));
+        entries.append(QRectF(positions[s],
+            QSizeF(legendMarkWidth + metrics.horizontalAdvance(m_series.at(s).name) + valueRoom, metrics.height())));
     return entries;
 }
 
@@ -166,18 +195,20 @@ QRectF MetricChart::legendArea() const
     if (positions.isEmpty())
         return {};
     const QFontMetricsF metrics(Theme::caption(this));
-    return QRectF(0, 0, width(), positions.constLast().y() + metrics.height() + 4);
+    const QRectF room = content();
+    return QRectF(room.left(), room.top(), room.width(), positions.constLast().y() - room.top() + metrics.height() + 4);
 }
 
 QRectF MetricChart::plotArea() const
 {
-    if (width() <= 0 || height() <= 0)
+    const QRectF room = content();
+    if (room.width() <= 0 || room.height() <= 0)
         return {};
     const QFontMetricsF metrics(Theme::caption(this));
-    const double top = legendArea().height() + metrics.height() / 2;
-    const double bottom = height() - metrics.height() - 4;
-    const double left = valueLabelWidth() + 6;
-    return QRectF(QPointF(left, top), QPointF(width() - 1, bottom));
+    const double top = room.top() + legendArea().height() + metrics.height() / 2;
+    const double bottom = room.bottom() - metrics.height() - 4;
+    const double left = room.left() + gutter();
+    return QRectF(QPointF(left, top), QPointF(room.right() - 1, bottom));
 }
 
 ChartGeometry MetricChart::geometry() const
@@ -219,7 +250,7 @@ const MetricChart::TimeAxisLayout &MetricChart::timeAxis() const
         // The zone is named at the end of the row of time labels.
         layout.zone.text = TimeTexts::zoneName(m_zone, m_window.end);
         const double zoneWidth = metrics.horizontalAdvance(layout.zone.text);
-        layout.zone.area = QRectF(double(width()) - zoneWidth, plot.bottom() + 2, zoneWidth, metrics.height());
+        layout.zone.area = QRectF(content().right() - zoneWidth, plot.bottom() + 2, zoneWidth, metrics.height());
         // Clear of the value labels, which end 6 points left of the plot, and of the zone's name.
         const double left = plot.left() - 2;
         const double right = layout.zone.area.left() - TimeAxis::gap;
@@ -245,10 +276,13 @@ void MetricChart::changeEvent(QEvent *event)
 {
     // Label widths and colours follow the font and palette.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        const auto before = m_valueLabelWidth;
         m_valueLabelWidth.reset();
         m_timeAxis.reset();
         m_lines.reset();
         m_legendPositions.reset();
+        if (before && *before != valueLabelWidth())
+            Q_EMIT ownGutterChanged();
     }
     QWidget::changeEvent(event);
 }
@@ -320,6 +354,19 @@ const MetricChart::Lines &MetricChart::lines(const ChartGeometry &geometry) cons
     return *m_lines;
 }
 
+void MetricChart::paintLegendMark(QPainter &painter, qsizetype seriesIndex, const QRectF &mark) const
+{
+    // Drawn as the series is: a past window's line dashed, so it reads as the past in the legend
+    // too, whatever its colour does on the theme's background.
+    const double y = mark.center().y();
+    QPen pen(drawnColor(seriesIndex), 2.4, Qt::SolidLine, Qt::FlatCap);
+    if (isPast(seriesIndex))
+        pen.setDashPattern({2.5, 1.5});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(mark.left(), y), QPointF(mark.right(), y));
+}
+
 void MetricChart::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -343,7 +390,8 @@ void MetricChart::paintEvent(QPaintEvent *)
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Theme::secondaryText(this));
-        const QRectF label(0, y - metrics.height() / 2, plot.left() - 6, metrics.height());
+        const double left = content().left();
+        const QRectF label(left, y - metrics.height() / 2, plot.left() - valueLabelGap - left, metrics.height());
         painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, mark.text);
     }
 
@@ -389,21 +437,20 @@ void MetricChart::paintEvent(QPaintEvent *)
     for (qsizetype s = 0; s < positions.size(); ++s) {
         const double x = positions[s].x();
         const double top = positions[s].y();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(drawnColor(s));
-        painter.drawEllipse(QPointF(x + 4, top + metrics.height() / 2), 4, 4);
+        paintLegendMark(painter, s, QRectF(x, top, legendMarkWidth - 4, metrics.height()));
         painter.setPen(Theme::secondaryText(this));
         const QString name = m_series.at(s).name;
-        painter.drawText(QPointF(x + 11, top + metrics.ascent()), name);
+        painter.drawText(QPointF(x + legendMarkWidth, top + metrics.ascent()), name);
         // Each series' own value beside its name: the latest, or the one at the hovered instant.
         const QString value = m_legendValues.value(s);
         if (!value.isEmpty()) {
             painter.setPen(Theme::primaryText(this));
-            painter.drawText(QPointF(x + 16 + metrics.horizontalAdvance(name), top + metrics.ascent()), value);
+            painter.drawText(
+                QPointF(x + legendMarkWidth + 5 + metrics.horizontalAdvance(name), top + metrics.ascent()), value);
         }
     }
 
-    // The keyboard focus: a ring around the plot in the palette's highlight colour.
+    // The keyboard focus: a ring in the palette's highlight colour, in the margin kept for it.
     if (hasFocus()) {
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);

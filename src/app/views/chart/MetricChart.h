@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace nbr {
@@ -48,6 +49,23 @@ public:
     QColor drawnColor(qsizetype seriesIndex) const;
     // The range being dragged across the plot, if any.
     std::optional<std::pair<QDateTime, QDateTime>> draggedRange() const;
+    // The room left of the plot for the value labels: at least the chart's own (its widest label
+    // and the gap to the plot), or the room every chart of a resource keeps so that the same
+    // instant is at the same x in each of them.
+    double gutter() const;
+    double ownGutter() const { return valueLabelWidth() + valueLabelGap; }
+    void setSharedGutter(double gutter);
+    // The width the keyboard's focus ring takes at each edge: labels and legend stay inside it.
+    static constexpr int focusRingRoom = 3;
+    // A drag shorter than this zooms nothing: it was a click.
+    static constexpr double shortestDrag = 8;
+    // The instants the keyboard steps through (the first series with points), and the one it
+    // stands on, if the instant shown is one of them.
+    const QList<DataPoint> &steppedPoints() const;
+    std::optional<qsizetype> steppedIndex() const;
+    // What a screen reader hears for a point: the card's read-out at its instant.
+    void setReadoutAt(std::function<QString(const QDateTime &)> readoutAt) { m_readoutAt = std::move(readoutAt); }
+    QString readoutAt(const QDateTime &instant) const;
     // Whether a series gets point symbols: fewer than 4 points.
     static bool drawsPoints(const Series &series) { return series.points.size() < 4; }
     static QColor colorFor(int seriesIndex);
@@ -92,6 +110,8 @@ public:
 
 Q_SIGNALS:
     void hoverDateChanged(std::optional<QDateTime> date);
+    // The room the chart's own value labels need changed.
+    void ownGutterChanged();
     // Dragged across the plot: the instants under the two ends, earlier first.
     void rangeSelected(QDateTime from, QDateTime to);
 
@@ -106,6 +126,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Left to the card (which shows itself alone).
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
@@ -113,8 +135,15 @@ private:
     // Where each legend entry starts; entries wrap onto further lines when the width runs out.
     QList<QPointF> legendPositions() const;
     double legendValueRoom() const;
+    static constexpr double valueLabelGap = 6;
     double valueLabelWidth() const;
     void updateValueMarks();
+    // The plot's room: inside the focus ring's.
+    QRectF content() const;
+    // A legend entry's mark: a short line, dashed for a past series, as the series is drawn.
+    void paintLegendMark(QPainter &painter, qsizetype seriesIndex, const QRectF &mark) const;
+    // Tells assistive technologies that the keyboard stands on another point (the chart's child).
+    void announceSteppedPoint();
 
     // The lines in widget coordinates for one geometry; rebuilt when the data, the window or the
     // plot changes, so a repaint costs what is drawn, not what was loaded.
@@ -141,6 +170,8 @@ private:
     ChartMath::ValueExtremes m_extremes;
     QList<ValueAxis::Mark> m_valueMarks;
     mutable std::optional<double> m_valueLabelWidth;
+    double m_sharedGutter = 0;
+    std::function<QString(const QDateTime &)> m_readoutAt;
     TimeDisplay m_display;
     QTimeZone m_zone = m_display.zone();
     // The time axis as laid out for one plot and window: worked out once, not on every hover's

@@ -1,5 +1,8 @@
 #include "views/chart/MetricChart.h"
 
+#include "views/accessibility/Announcements.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -9,7 +12,7 @@ namespace nbr {
 
 std::optional<std::pair<QDateTime, QDateTime>> MetricChart::draggedRange() const
 {
-    if (!m_dragFrom || std::abs(*m_dragFrom - m_dragTo) < 4)
+    if (!m_dragFrom || std::abs(*m_dragFrom - m_dragTo) < shortestDrag)
         return std::nullopt;
     const ChartGeometry geometry = this->geometry();
     const QDateTime a = geometry.dateAt(*m_dragFrom);
@@ -41,26 +44,56 @@ void MetricChart::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT rangeSelected(range->first, range->second);
 }
 
+void MetricChart::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The press before it may have started a drag: a double-click zooms nothing.
+    m_dragFrom.reset();
+    event->ignore();
+}
+
+const QList<DataPoint> &MetricChart::steppedPoints() const
+{
+    // The first series with points: the one whose value the card shows.
+    for (const auto &series : std::as_const(m_series)) {
+        if (!series.points.isEmpty())
+            return series.points;
+    }
+    static const QList<DataPoint> none;
+    return none;
+}
+
+std::optional<qsizetype> MetricChart::steppedIndex() const
+{
+    if (!m_hoverDate)
+        return std::nullopt;
+    const auto &points = steppedPoints();
+    const auto at = std::lower_bound(points.cbegin(), points.cend(), *m_hoverDate,
+        [](const DataPoint &point, const QDateTime &date) { return point.date < date; });
+    if (at == points.cend() || at->date != *m_hoverDate)
+        return std::nullopt;
+    return at - points.cbegin();
+}
+
+QString MetricChart::readoutAt(const QDateTime &instant) const
+{
+    if (m_hoverDate == instant)
+        return m_readout;
+    return m_readoutAt ? m_readoutAt(instant) : QString();
+}
+
 void MetricChart::keyPressEvent(QKeyEvent *event)
 {
-    // The instants of the first series with points: the one whose value the card shows.
-    const Series *shown = nullptr;
-    for (const auto &series : std::as_const(m_series)) {
-        if (!series.points.isEmpty()) {
-            shown = &series;
-            break;
-        }
-    }
     const int key = event->key();
     if (key == Qt::Key_Escape && m_hoverDate) {
         setHoverDate(std::nullopt);
         return;
     }
-    if (!shown || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
+    const auto &points = steppedPoints();
+    if (points.isEmpty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+        || (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Home && key != Qt::Key_End)) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const auto &points = shown->points;
     qsizetype index = points.size() - 1;
     if (key == Qt::Key_Home) {
         index = 0;
@@ -76,6 +109,21 @@ void MetricChart::keyPressEvent(QKeyEvent *event)
         index = std::clamp<qsizetype>(index, 0, points.size() - 1);
     }
     setHoverDate(points[index].date);
+    // The card has shown and told the value there by now: the point itself is announced as the
+    // one the keyboard is on, which screen readers speak (its name is that read-out).
+    announceSteppedPoint();
+}
+
+void MetricChart::announceSteppedPoint()
+{
+    const auto index = steppedIndex();
+    auto *chart = QAccessible::queryAccessibleInterface(this);
+    if (!index || !chart || *index >= chart->childCount())
+        return;
+    if (auto *point = chart->child(int(*index))) {
+        QAccessibleEvent focus(point, QAccessible::Focus);
+        Announcements::announce(&focus);
+    }
 }
 
 void MetricChart::focusInEvent(QFocusEvent *event)

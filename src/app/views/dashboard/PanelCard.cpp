@@ -11,7 +11,9 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
@@ -19,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace nbr {
-
-namespace {
-constexpr int chartHeight = 150;
-}
 
 PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     : QFrame(parent)
@@ -68,14 +66,15 @@ PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     m_menuButton->setText(QStringLiteral("⋯"));
     m_menuButton->setAccessibleName(m_panel.title + QStringLiteral(" actions"));
     m_menuButton->setAutoRaise(true);
-    m_menuButton->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab from the chart, while the keyboard is in the card.
+    m_menuButton->setFocusPolicy(Qt::TabFocus);
+    m_menuButton->installEventFilter(this);
     auto keepPlace = m_menuButton->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_menuButton->setSizePolicy(keepPlace);
     m_menuButton->hide();
-    connect(m_menuButton, &QToolButton::clicked, this, [this] {
-        CardMenu::popup(this, m_load, m_model, m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
-    });
+    connect(m_menuButton, &QToolButton::clicked, this,
+        [this] { showMenu(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
     titleRow->addWidget(m_menuButton, 0, Qt::AlignTop);
     titleRow->addSpacing(8);
     titleRow->addStretch(1);
@@ -84,13 +83,21 @@ PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     titleRow->addWidget(m_value, 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
+    // The chart takes whatever height the grid gives the card.
     auto *area = new QWidget(this);
-    area->setFixedHeight(chartHeight);
+    area->setObjectName(QStringLiteral("chartArea"));
+    area->setMinimumHeight(minimumChartHeight);
+    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_area = new QStackedLayout(area);
     m_area->setStackingMode(QStackedLayout::StackAll);
     m_chart = new MetricChart(area);
     m_chart->setObjectName(QStringLiteral("chart"));
     m_chart->setAccessibleName(m_panel.title + QStringLiteral(" chart"));
+    m_chart->installEventFilter(this);
+    // What a screen reader hears for any point: the read-out there, as the card words it.
+    m_chart->setReadoutAt([this](const QDateTime &at) {
+        return m_model ? m_presenter.present(m_loadState, m_model->time()->window(), at).readout : QString();
+    });
     m_message = new QLabel(area);
     m_message->setObjectName(QStringLiteral("message"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -108,7 +115,7 @@ PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     m_area->addWidget(spinnerHolder);
     m_area->addWidget(m_message);
     m_area->addWidget(m_chart);
-    column->addWidget(area);
+    column->addWidget(area, 1);
 
     connect(m_chart, &MetricChart::hoverDateChanged, this, [this](std::optional<QDateTime> date) {
         m_hoverDate = std::move(date);
@@ -131,20 +138,86 @@ PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
     refresh();
 }
 
+void PanelCard::showMenu(const QPoint &at)
+{
+    auto *menu = CardMenu::make(this, m_load, m_model, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto *alone = new QAction(m_alone ? QStringLiteral("Show All Cards") : QStringLiteral("Show Alone"), menu);
+    alone->setObjectName(QStringLiteral("showAlone"));
+    alone->setShortcut(m_alone ? QKeySequence(Qt::Key_Escape) : QKeySequence(Qt::Key_Return));
+    // Written beside the entry, not a shortcut of the menu's own: the card takes the keys.
+    alone->setShortcutContext(Qt::WidgetShortcut);
+    connect(alone, &QAction::triggered, this, &PanelCard::aloneToggleRequested);
+    const auto existing = menu->actions();
+    menu->insertAction(existing.isEmpty() ? nullptr : existing.constFirst(), alone);
+    menu->insertSeparator(existing.isEmpty() ? nullptr : existing.constFirst());
+    menu->popup(at);
+}
+
+int PanelCard::heightFor(int chartHeight) const
+{
+    // The margins, the title row and the gap below it, then the chart.
+    const auto *column = layout();
+    const QMargins margins = column->contentsMargins();
+    return margins.top() + column->itemAt(0)->sizeHint().height() + column->spacing() + chartHeight + margins.bottom();
+}
+
 void PanelCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    CardMenu::popup(this, m_load, m_model, event->globalPos());
+    // From the keyboard (the menu key) it opens where the ⋯ button is.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+        ? mapToGlobal(m_menuButton->geometry().bottomLeft())
+        : event->globalPos();
+    showMenu(at);
+}
+
+void PanelCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        showMenu(mapToGlobal(m_menuButton->geometry().bottomLeft()));
+        return;
+    }
+    // Return on the chart shows the card alone (on the ⋯ button it is the button's).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_chart->hasFocus() && !m_alone) {
+        Q_EMIT aloneToggleRequested();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void PanelCard::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QFrame::mouseDoubleClickEvent(event);
+        return;
+    }
+    Q_EMIT aloneToggleRequested();
+}
+
+bool PanelCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        showMenuButton();
+    return QFrame::eventFilter(watched, event);
+}
+
+void PanelCard::showMenuButton()
+{
+    // Focus moves before FocusOut is told: the button stays while the keyboard goes to it.
+    m_menuButton->setVisible(m_hovered || m_chart->hasFocus() || m_menuButton->hasFocus());
 }
 
 void PanelCard::enterEvent(QEnterEvent *event)
 {
-    m_menuButton->show();
+    m_hovered = true;
+    showMenuButton();
     QFrame::enterEvent(event);
 }
 
 void PanelCard::leaveEvent(QEvent *event)
 {
-    m_menuButton->hide();
+    m_hovered = false;
+    showMenuButton();
     QFrame::leaveEvent(event);
 }
 

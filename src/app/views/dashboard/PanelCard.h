@@ -43,16 +43,34 @@ public:
     QList<Series> drawnSeries() const { return m_shown.series + m_shown.past; }
     std::optional<double> shownValue() const { return m_shown.value; }
     QString accessibleSummary() const { return m_shown.summary; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    // Shown alone over the resource's page (ResourceView decides and tells it).
+    bool isAlone() const { return m_alone; }
+    void setAlone(bool alone) { m_alone = alone; }
+    // The menu of the card's actions, as the ⋯ button, a right-click and Shift+F10 open it.
+    void showMenu(const QPoint &at);
+    // The card's height for a chart area of `chartHeight`: the grid's floor.
+    int heightFor(int chartHeight) const;
+    static constexpr int minimumChartHeight = 150;
+
+Q_SIGNALS:
+    // Double-click, Return on the chart or the menu's entry: alone, or back among the others.
+    void aloneToggleRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void paintPresentation(const CardPresentation &shown);
+    // The ⋯ button shows while the pointer is over the card or the keyboard is in it.
+    void showMenuButton();
 
     QPointer<AppModel> m_model;
     const PanelTemplate m_panel;
@@ -63,6 +81,8 @@ private:
     std::optional<QDateTime> m_hoverDate;
     CardPresentation m_shown;
     bool m_headlineMuted = false;
+    bool m_alone = false;
+    bool m_hovered = false;
     // No state announced yet: the first presentation is.
     std::optional<CardPresentation::State> m_announcedState;
 

@@ -5,16 +5,21 @@
 #include "templates/Templates.h"
 #include "views/chart/MetricChart.h"
 #include "views/dashboard/PanelCard.h"
-#include "views/style/Icons.h"
-#include "views/style/Theme.h"
+#include "views/dashboard/ResourceHeader.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace nbr {
+
+namespace {
+constexpr int pageMargin = 20;
+constexpr int headerSpacing = 18;
+} // namespace
 
 QString ResourceView::subtitle(const Resource &resource)
 {
@@ -45,34 +50,27 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
 
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(18);
+    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    column->setSpacing(headerSpacing);
+    m_header = new ResourceHeader(m_resource, subtitle(m_resource), content);
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    column->addWidget(m_header);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
-    auto *icon = new QLabel(content);
-    icon->setObjectName(QStringLiteral("kindIcon"));
-    const int iconSize = QFontMetrics(Theme::title(this)).height();
-    icon->setPixmap(Icons::pixmap(systemImage(m_resource.kind), Theme::systemBlue(), iconSize, devicePixelRatioF()));
-    header->addWidget(icon, 0, Qt::AlignVCenter);
-    auto *names = new QVBoxLayout;
-    names->setSpacing(2);
-    auto *name = new QLabel(m_resource.name, content);
-    name->setObjectName(QStringLiteral("resourceName"));
-    name->setFont(Theme::title2(this));
-    auto *sub = new QLabel(subtitle(m_resource), content);
-    sub->setObjectName(QStringLiteral("resourceSubtitle"));
-    Theme::setTextRole(sub, Theme::TextRole::secondary);
-    names->addWidget(name);
-    names->addWidget(sub);
-    header->addLayout(names);
-    header->addStretch(1);
-    column->addLayout(header);
-
-    m_grid = new QWidget(content);
-    m_grid->setObjectName(QStringLiteral("cardGrid"));
-    for (auto *load : m_loads->loads())
-        m_cards.append(new PanelCard(model, load, m_grid));
+    m_gridArea = new QWidget(content);
+    m_gridArea->setObjectName(QStringLiteral("cardGrid"));
+    // Its width changes when the scroll bar comes or goes, not only with the view's.
+    m_gridArea->installEventFilter(this);
+    for (auto *load : m_loads->loads()) {
+        auto *card = new PanelCard(model, load, m_gridArea);
+        m_cards.append(card);
+        connect(card, &PanelCard::aloneToggleRequested, this, [this, card] {
+            if (m_alone == card)
+                showAll();
+            else
+                showAlone(card);
+        });
+        connect(card->chart(), &MetricChart::ownGutterChanged, this, &ResourceView::shareGutter);
+    }
     // One crosshair for the resource: the instant hovered (or chosen from the keyboard) on any
     // card is shown on every card, and leaving clears them all. A chart told an instant it already
     // shows stays quiet, so the cards do not echo one another.
@@ -82,9 +80,10 @@ ResourceView::ResourceView(AppModel *model, Resource resource, QWidget *parent)
                 card->chart()->setHoverDate(date);
         });
     }
-    column->addWidget(m_grid);
+    column->addWidget(m_gridArea);
     column->addStretch(1);
     setWidget(content);
+    shareGutter();
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ResourceView::markCardsOnScreen);
 }
@@ -95,41 +94,158 @@ void ResourceView::setTimeDisplay(const TimeDisplay &display)
         card->setTimeDisplay(display);
 }
 
+QList<QWidget *> ResourceView::tabStops() const
+{
+    QList<QWidget *> stops;
+    for (auto *card : m_cards) {
+        stops.append(card->chart());
+        stops.append(card->menuButton());
+    }
+    return stops;
+}
+
+void ResourceView::shareGutter()
+{
+    double widest = 0;
+    for (const auto *card : std::as_const(m_cards))
+        widest = std::max(widest, card->chart()->ownGutter());
+    if (widest == m_sharedGutter)
+        return;
+    m_sharedGutter = widest;
+    for (auto *card : std::as_const(m_cards))
+        card->chart()->setSharedGutter(widest);
+}
+
+void ResourceView::showAlone(PanelCard *card)
+{
+    if (!m_cards.contains(card) || m_alone == card)
+        return;
+    if (m_alone)
+        m_alone->setAlone(false);
+    m_alone = card;
+    card->setAlone(true);
+    layoutCards();
+    // Escape from inside the page brings the others back.
+    card->chart()->setFocus(Qt::OtherFocusReason);
+}
+
+bool ResourceView::showAlone(const QString &panelID)
+{
+    for (auto *card : std::as_const(m_cards)) {
+        if (card->panel().id == panelID) {
+            showAlone(card);
+            return true;
+        }
+    }
+    return false;
+}
+
+PanelCard *ResourceView::aloneCard() const
+{
+    return m_alone;
+}
+
+void ResourceView::showAll()
+{
+    if (!m_alone)
+        return;
+    auto *card = m_alone;
+    m_alone = nullptr;
+    card->setAlone(false);
+    layoutCards();
+    // Back where that card sits among the others.
+    ensureWidgetVisible(card);
+}
+
+bool ResourceView::event(QEvent *event)
+{
+    // While a card is alone, Escape inside the page is the page's: no shortcut of the window's
+    // takes it first.
+    if (event->type() == QEvent::ShortcutOverride && m_alone) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QScrollArea::event(event);
+}
+
+bool ResourceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_gridArea && event->type() == QEvent::Resize) {
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            layoutSoon();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void ResourceView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_alone) {
+        showAll();
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
+}
+
 void ResourceView::layoutCards()
 {
-    const int width = m_grid->width();
-    m_columns = std::max(1, (width + gridSpacing) / (minimumColumnWidth + gridSpacing));
-    const int cellWidth = (width - (m_columns - 1) * gridSpacing) / m_columns;
-    int y = 0;
-    for (qsizetype row = 0; row * m_columns < m_cards.size(); ++row) {
-        int rowHeight = 0;
-        for (int c = 0; c < m_columns && row * m_columns + c < m_cards.size(); ++c)
-            rowHeight = std::max(rowHeight, m_cards[row * m_columns + c]->sizeHint().height());
-        for (int c = 0; c < m_columns && row * m_columns + c < m_cards.size(); ++c)
-            m_cards[row * m_columns + c]->setGeometry(c * (cellWidth + gridSpacing), y, cellWidth, rowHeight);
-        y += rowHeight + gridSpacing;
+    m_layoutPending = false;
+    if (m_cards.isEmpty())
+        return;
+    // What the page gives the grid: its width, and the height below the header.
+    const QSize area(m_gridArea->width(), viewport()->height() - 2 * pageMargin - m_header->height() - headerSpacing);
+    CardGrid::Limits limits;
+    limits.minimumColumnWidth = minimumColumnWidth;
+    limits.spacing = gridSpacing;
+    limits.minimumCardHeight = m_cards.constFirst()->heightFor(PanelCard::minimumChartHeight);
+    if (m_alone) {
+        // Alone, the card takes the whole page, however tall.
+        m_grid = CardGrid::layout(area, 1, limits);
+        m_grid.cardHeight = std::max(area.height(), limits.minimumCardHeight);
+        for (auto *card : std::as_const(m_cards)) {
+            card->setVisible(card == m_alone);
+            if (card == m_alone)
+                card->setGeometry(m_grid.cell(0));
+        }
+    } else {
+        m_grid = CardGrid::layout(area, int(m_cards.size()), limits);
+        for (int i = 0; i < m_cards.size(); ++i) {
+            m_cards[i]->setGeometry(m_grid.cell(i));
+            m_cards[i]->setVisible(true);
+        }
     }
-    m_grid->setMinimumHeight(std::max(0, y - gridSpacing));
+    m_gridArea->setFixedHeight(m_grid.height());
+    // The page's own size follows at once, so the scroll range is right before anything is drawn.
+    widget()->layout()->activate();
+    markCardsOnScreen();
+}
+
+void ResourceView::layoutSoon()
+{
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QTimer::singleShot(0, this, &ResourceView::layoutCards);
 }
 
 void ResourceView::markCardsOnScreen()
 {
     const QRect visible = viewport()->rect();
-    // Cards scrolled out of view stop following the clock; they load again when they come back.
-    for (auto *card : m_cards) {
+    // Cards scrolled out of view (or hidden behind one alone) stop following the clock; they load
+    // again when they come back.
+    for (auto *card : std::as_const(m_cards)) {
         const QRect area(card->mapTo(viewport(), QPoint(0, 0)), card->size());
-        card->setOnScreen(isVisible() && area.intersects(visible));
+        card->setOnScreen(isVisible() && !card->isHidden() && area.intersects(visible));
     }
 }
 
 void ResourceView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    // The grid's width is known only after the scroll area has laid out its content.
-    QTimer::singleShot(0, this, [this] {
-        layoutCards();
-        markCardsOnScreen();
-    });
+    layoutSoon();
 }
 
 void ResourceView::hideEvent(QHideEvent *event)
@@ -144,10 +260,7 @@ void ResourceView::hideEvent(QHideEvent *event)
 void ResourceView::showEvent(QShowEvent *event)
 {
     QScrollArea::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        layoutCards();
-        markCardsOnScreen();
-    });
+    layoutSoon();
 }
 
 } // namespace nbr

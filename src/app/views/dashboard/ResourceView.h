@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/CardGrid.h"
 #include "time/TimeDisplay.h"
 #include "values/Resource.h"
 
@@ -9,10 +10,13 @@ namespace nbr {
 
 class AppModel;
 class PanelCard;
+class ResourceHeader;
 class ResourceLoads;
 
-// The detail pane for one resource: a header naming it and a grid of its panel cards (adaptive
-// columns at least 380 wide, 14 apart). Cards start loading only when they scroll into view.
+// The detail pane for one resource: a header naming it and a grid of its panel cards that fills
+// the page (one to three columns, cards as tall as the height gives), or one card alone over the
+// whole page. Every plot keeps the same room for its value labels, so an instant is at the same x
+// in every card of a column. Cards load only while they are on screen.
 class ResourceView : public QScrollArea
 {
     Q_OBJECT
@@ -31,20 +35,46 @@ public:
     // The locale and zone every card's times are written in.
     void setTimeDisplay(const TimeDisplay &display);
 
+    // One card alone over the page, or all of them again (Escape from inside the page, too).
+    // The card keeps the keyboard's focus.
+    void showAlone(PanelCard *card);
+    // The panel's card alone; false when the resource has no such panel.
+    bool showAlone(const QString &panelID);
+    void showAll();
+    PanelCard *aloneCard() const;
+    // The grid as laid out now (one column and one card while a card is alone).
+    const CardGrid::Layout &grid() const { return m_grid; }
+    // The room every plot keeps for its value labels: the widest any card needs.
+    double sharedGutter() const { return m_sharedGutter; }
+    // Where the keyboard goes, in reading order: each card's chart, then its menu button.
+    QList<QWidget *> tabStops() const;
+
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void layoutCards();
+    // Laid out once the event loop turns: the page's size is known only after the scroll area
+    // has laid out its content.
+    void layoutSoon();
     void markCardsOnScreen();
+    void shareGutter();
 
     const Resource m_resource;
     ResourceLoads *m_loads;
-    QWidget *m_grid;
+    ResourceHeader *m_header;
+    QWidget *m_gridArea;
     QList<PanelCard *> m_cards;
-    int m_columns = 1;
+    CardGrid::Layout m_grid;
+    // Never a card gone: the cards are the view's children.
+    PanelCard *m_alone = nullptr;
+    double m_sharedGutter = 0;
+    bool m_layoutPending = false;
 };
 
 } // namespace nbr

@@ -1,12 +1,12 @@
 #include "views/window/TimeControl.h"
 
 #include "state/TimeRangeModel.h"
+#include "time/TimeTexts.h"
 #include "views/style/Icons.h"
 #include "views/style/Theme.h"
+#include "views/window/TimeActions.h"
 
-#include "time/TimeTexts.h"
-
-#include <QActionGroup>
+#include <QEvent>
 #include <QMenu>
 
 namespace nbr {
@@ -21,28 +21,21 @@ TimeControl::TimeControl(TimeRangeModel *time, QWidget *parent)
     setPopupMode(QToolButton::InstantPopup);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *menu = new QMenu(this);
-    for (const auto preset : allCases<WindowPreset>()) {
-        auto *action = menu->addAction(title(preset));
-        action->setObjectName(rawValue(preset));
-        connect(action, &QAction::triggered, time, [time, preset] { time->setPreset(preset); });
-    }
+    menu->setObjectName(QStringLiteral("timeMenu"));
+    m_actions = new TimeActions(time, menu);
+    m_actions->setDialogParent(this);
+    menu->addActions(m_actions->presets());
     menu->addSeparator();
+    menu->addAction(m_actions->custom());
+    menu->addSeparator();
+    menu->addAction(m_actions->stepBack());
+    menu->addAction(m_actions->stepForward());
+    menu->addAction(m_actions->pause());
+    menu->addSeparator();
+    menu->addAction(m_actions->compare());
     auto *compare = menu->addMenu(QStringLiteral("Compare with"));
     compare->setObjectName(QStringLiteral("compareWith"));
-    auto *choices = new QActionGroup(compare);
-    for (const auto comparison : allCases<Comparison>()) {
-        auto *action = compare->addAction(title(comparison));
-        action->setObjectName(rawValue(comparison));
-        action->setCheckable(true);
-        choices->addAction(action);
-        connect(action, &QAction::triggered, time, [time, comparison] { time->setComparison(comparison); });
-    }
-    const auto showComparison = [choices, time] {
-        for (auto *action : choices->actions())
-            action->setChecked(action->objectName() == rawValue(time->comparison()));
-    };
-    connect(time, &TimeRangeModel::comparisonChanged, this, showComparison);
-    showComparison();
+    compare->addActions(m_actions->comparisons());
     setMenu(menu);
     setFocusPolicy(Qt::StrongFocus);
     connect(time, &TimeRangeModel::presetChanged, this, &TimeControl::showRange);
@@ -52,7 +45,7 @@ TimeControl::TimeControl(TimeRangeModel *time, QWidget *parent)
 
 void TimeControl::showRange()
 {
-    const QString shown = m_time->range() ? rangeTitle(*m_time->range(), m_display) : title(m_time->preset());
+    const QString shown = TimeActions::currentTitle(*m_time, m_display);
     setText(shown);
     setAccessibleName(QStringLiteral("Time range: ") + shown);
 }
@@ -60,7 +53,16 @@ void TimeControl::showRange()
 void TimeControl::setTimeDisplay(TimeDisplay display)
 {
     m_display = std::move(display);
+    m_actions->setTimeDisplay(m_display);
     showRange();
+}
+
+void TimeControl::changeEvent(QEvent *event)
+{
+    // The clock symbol is tinted with the text: again when light turns dark and back.
+    if (event->type() == QEvent::PaletteChange)
+        setIcon(Icons::symbol(QStringLiteral("clock"), Theme::primaryText(this)));
+    QToolButton::changeEvent(event);
 }
 
 QString TimeControl::rangeTitle(const TimeWindow &range, const TimeDisplay &display)
