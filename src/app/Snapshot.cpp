@@ -1,9 +1,11 @@
 #include "Snapshot.h"
 
 #include "MainWindow.h"
+#include "alerts/AlertsModel.h"
 #include "loading/EventWait.h"
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
 #include "views/dashboard/PanelCard.h"
 #include "views/dashboard/ResourceView.h"
 #include "views/sidebar/SidebarView.h"
@@ -37,6 +39,9 @@ int run(AppModel &model, const Options &options)
     elapsed.start();
     EventWait wait(ResourceLoads::settleLimit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
+    // The alerts shade the charts, fill the alert list and mark the sidebar: read once, waited for.
+    model.onCall()->alerts()->poll();
+    wait.watch(model.onCall()->alerts(), &AlertsModel::projectRead);
     const auto watchCards = [&wait](ResourceView *view) { wait.watch(view->loads(), &ResourceLoads::changed); };
     QObject::connect(window.content(), &ContentView::resourceViewShown, window.content(), watchCards);
     if (auto *view = window.content()->resourceView())
@@ -81,7 +86,7 @@ bool write(QWidget *widget, const QString &path)
 
 bool isSettled(const MainWindow &window, const AppModel &model)
 {
-    if (!model.projects()->discovering().isEmpty())
+    if (!model.projects()->discovering().isEmpty() || model.onCall()->alerts()->isReading())
         return false;
     // With every discovery over, any other detail (welcome, pick a resource, and a resource that
     // is not found, which will not appear any more) is final; a resource waits for the cards in

@@ -33,8 +33,8 @@ int run(AppModel &model, const Options &options);
 // message on stderr) when the file cannot be written.
 bool write(QWidget *widget, const QString &path);
 
-// Whether everything the window shows has settled: no discovery running and every card on screen
-// has finished its load.
+// Whether everything the window shows has settled: no discovery running, no alerts being read and
+// every card on screen has finished its load.
 bool isSettled(const MainWindow &window, const AppModel &model);
 
 // What kept the snapshot from showing what was asked, one line each: a selected resource that

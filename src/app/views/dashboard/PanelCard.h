@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AlertSpans.h"
 #include "cards/CardPresenter.h"
 #include "templates/QueryModel.h"
 #include "time/TimeDisplay.h"
@@ -52,6 +53,8 @@ protected:
 
 private:
     void refresh();
+    // The resource's alerts over the window, for the chart's shading and the read-out.
+    void updateAlerts();
     void paintPresentation(const CardPresentation &shown);
 
     QPointer<AppModel> m_model;
@@ -61,6 +64,7 @@ private:
     // Taken once per change of the load, so the chart recognises the same series on every redraw.
     CardLoadState m_loadState;
     std::optional<QDateTime> m_hoverDate;
+    QList<AlertSpan> m_alertSpans;
     CardPresentation m_shown;
     bool m_headlineMuted = false;
     // No state announced yet: the first presentation is.
