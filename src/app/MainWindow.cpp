@@ -85,6 +85,8 @@ MainWindow::MainWindow(AppModel *model, Updater *updater, QWidget *parent)
     connect(newWindow, &QAction::triggered, this, [this, model, updater] {
         auto *another = new MainWindow(model, updater);
         another->setTimeDisplay(m_display);
+        another->setAppearance(m_appearance);
+        another->setAlertsDesktop(m_alerts);
         another->show();
     });
     auto *addProject = file->addAction(QStringLiteral("Add Project…"));
@@ -162,7 +164,7 @@ void MainWindow::showAddProjectSheet()
 
 void MainWindow::showSettings()
 {
-    SettingsView::showShared(m_model->accounts(), m_updater, m_appearance);
+    SettingsView::showShared(m_model->accounts(), m_updater, m_appearance, m_alerts);
 }
 
 namespace {

@@ -8,6 +8,7 @@ class QSettings;
 
 namespace nbr {
 
+class AlertsDesktop;
 class AppModel;
 class AppearanceModel;
 class ContentView;
@@ -34,6 +35,8 @@ public:
     QAction *refreshAction() const { return m_refresh; }
     // The light or dark choice the settings window offers.
     void setAppearance(AppearanceModel *appearance) { m_appearance = appearance; }
+    // The tray and the notifications of alerts, whose choices the settings window offers.
+    void setAlertsDesktop(AlertsDesktop *alerts) { m_alerts = alerts; }
     // The locale and zone of every time the window shows; a window opened from it takes them too.
     void setTimeDisplay(const TimeDisplay &display);
     const TimeDisplay &timeDisplay() const { return m_display; }
@@ -46,6 +49,7 @@ private:
     AppModel *m_model;
     Updater *m_updater;
     AppearanceModel *m_appearance = nullptr;
+    AlertsDesktop *m_alerts = nullptr;
     ContentView *m_content;
     TimeBar *m_timeBar;
     TimeControl *m_timeControl;

@@ -1,11 +1,13 @@
 #include "Snapshot.h"
 
 #include "MainWindow.h"
+#include "alerts/AlertsModel.h"
 #include "loading/EventWait.h"
 #include "loading/PanelLoad.h"
 #include "loading/ResourceLoads.h"
 #include "state/AppModel.h"
 #include "state/Destination.h"
+#include "state/OnCallModels.h"
 #include "views/dashboard/PanelCard.h"
 #include "views/dashboard/ResourceView.h"
 #include "views/sidebar/SidebarView.h"
@@ -39,6 +41,9 @@ Result run(AppModel &model, const Options &options)
     elapsed.start();
     EventWait wait(options.limit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
+    // The alerts shade the charts, fill the alert list and mark the sidebar: read once, waited for.
+    model.onCall()->alerts()->poll();
+    wait.watch(model.onCall()->alerts(), &AlertsModel::projectRead);
     bool cardShown = !options.card;
     const auto watchCards = [&](ResourceView *view) {
         if (options.card)
@@ -109,6 +114,8 @@ std::optional<QString> write(QWidget *widget, const QString &path)
 
 bool isSettled(const MainWindow &window, const AppModel &model)
 {
+    if (model.onCall()->alerts()->isReading())
+        return false;
     const auto *content = window.content();
     // A page lists what discovery finds: it has settled once that is over and it has read it.
     if (const auto *page = content->page())

@@ -50,7 +50,7 @@ std::optional<QString> write(QWidget *widget, const QString &path);
 
 // Whether what the window shows has settled: the resource shown has finished its loads (the
 // discoveries need not have ended: a resource the last session kept is pictured without waiting
-// for them); anything else once every discovery has ended.
+// for them); anything else once every discovery has ended; nothing while alerts are being read.
 bool isSettled(const MainWindow &window, const AppModel &model);
 
 // What kept the snapshot from showing what was asked, and whether it may pass by trying later.

@@ -9,13 +9,17 @@
 #include "headless/Console.h"
 #include "headless/HeadlessRun.h"
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
+#include "storage/SessionCache.h"
 #include "updates/Updater.h"
+#include "views/alerts/AlertsDesktop.h"
 #include "views/dialogs/SettingsView.h"
 #include "views/style/Palettes.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -112,6 +116,14 @@ int main(int argc, char *argv[])
     window->setAppearance(&appearance);
     window->setStateStore(&settings);
     window->setTimeDisplay(nbr::TimeDisplay::fromSettings(settings));
+    // Alerts reach the user beyond the window (notifications, the tray) and are read from now on;
+    // the alerts already told are kept beside the session, except for the demo, which keeps nothing.
+    nbr::AlertsDesktop alertsDesktop(&model,
+        {line.demo ? QString() : QFileInfo(nbr::SessionCache::defaultPath()).path(), env.settings, std::nullopt});
+    alertsDesktop.setWindow(window);
+    alertsDesktop.setTimeDisplay(window->timeDisplay());
+    window->setAlertsDesktop(&alertsDesktop);
+    model.onCall()->start();
     window->show();
     QObject::connect(&instance, &nbr::SingleInstance::activationRequested, window, [window] {
         if (window->isMinimized())

@@ -19,6 +19,8 @@ Q_DECLARE_METATYPE(nbr::CardPresentation::State)
 Q_DECLARE_METATYPE(nbr::PanelTemplate)
 Q_DECLARE_METATYPE(nbr::TimeWindow)
 Q_DECLARE_METATYPE(nbr::MetricUnit)
+Q_DECLARE_METATYPE(QList<nbr::AlertSpan>)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
 
 namespace {
 using State = CardPresentation::State;
@@ -478,6 +480,47 @@ private Q_SLOTS:
         QCOMPARE(arrived.caption, after);
         QCOMPARE(arrived.chartWindow, model.time()->window());
         QCOMPARE(arrived.state, State::data);
+    }
+
+    // The alert at the hovered instant is named beside the time and in the read-out: of the
+    // alerts holding the instant, the most severe, then the newest; none away from the chart.
+    void alertAtTheHoveredInstant_data()
+    {
+        const AlertSpan open{QStringLiteral("projects/p/alerts/1"), QStringLiteral("Slow"), Severity::warning,
+            noon.addSecs(-1800), noon, true, true};
+        const AlertSpan closed{QStringLiteral("projects/p/alerts/2"), QStringLiteral("Errors"), Severity::critical,
+            noon.addSecs(-1500), noon.addSecs(-900), false, false};
+        QTest::addColumn<QList<AlertSpan>>("spans");
+        QTest::addColumn<std::optional<QDateTime>>("hover");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("readoutEnd");
+        QTest::newRow("in the open one") << QList{open, closed} << std::optional(noon.addSecs(-600))
+                                         << "11:50 AM \u00B7 Slow"
+                                         << "; alert Slow, open";
+        QTest::newRow("in both: the more severe")
+            << QList{open, closed} << std::optional(noon.addSecs(-1200)) << "11:40 AM \u00B7 Errors"
+            << "; alert Errors, closed";
+        QTest::newRow("before both") << QList{open, closed} << std::optional(noon.addSecs(-2400)) << "11:20 AM"
+                                     << ": 2.5/s";
+        QTest::newRow("no alerts") << QList<AlertSpan>{} << std::optional(noon.addSecs(-600)) << "11:50 AM"
+                                   << ": 2.5/s";
+        QTest::newRow("away from the chart") << QList{open, closed} << std::optional<QDateTime>() << "1 min steps"
+                                             << "";
+    }
+
+    void alertAtTheHoveredInstant()
+    {
+        QFETCH(QList<AlertSpan>, spans);
+        QFETCH(std::optional<QDateTime>, hover);
+        QFETCH(QString, caption);
+        QFETCH(QString, readoutEnd);
+        const auto shown = presenter().present(loaded(hour1), hour1, hover, spans);
+        QCOMPARE(shown.caption, caption);
+        if (readoutEnd.isEmpty())
+            QVERIFY(shown.readout.isEmpty());
+        else
+            QVERIFY2(shown.readout.endsWith(readoutEnd), qPrintable(shown.readout));
+        QCOMPARE(shown.alert.isEmpty(), !readoutEnd.contains(QStringLiteral("alert")));
     }
 };
 

@@ -40,6 +40,11 @@ struct CardPresentation {
     // tooltip, and whether the compared past could be read.
     QString caption;
     QString captionTip;
+    // The alert at the hovered instant (of the alerts shaded on the chart, the most severe, then
+    // the newest): its policy's name, and whether it is still open. Named in the caption and the
+    // read-out; empty where none holds the instant.
+    QString alert;
+    bool alertOpen = false;
     // Beside each series' name in the legend, current series first, then the past: its value, or
     // "—" where it has none.
     QStringList legendValues;

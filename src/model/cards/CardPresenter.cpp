@@ -9,6 +9,10 @@ namespace nbr {
 namespace {
 using State = CardPresentation::State;
 
+// The title row is narrow: beside the time, an alert's name is cut short (the chart's band and
+// the read-out give it whole).
+constexpr qsizetype captionAlertLength = 28;
+
 // A series' value at the hovered instant (the nearest point within the window's step), or its
 // latest away from the chart.
 std::optional<double> valueOf(const Series &series, const TimeWindow &window, const std::optional<QDateTime> &hover)
@@ -35,8 +39,8 @@ CardPresenter::CardPresenter(PanelTemplate panel, QLocale locale, QTimeZone zone
 {
 }
 
-CardPresentation CardPresenter::present(
-    const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const
+CardPresentation CardPresenter::present(const CardLoadState &load, const TimeWindow &window,
+    const std::optional<QDateTime> &hover, const QList<AlertSpan> &alerts) const
 {
     const MetricUnit unit = m_panel.unit;
     CardPresentation shown;
@@ -63,6 +67,16 @@ CardPresentation CardPresenter::present(
     }
 
     shown.caption = caption(load, window, hover);
+    if (hover) {
+        if (const auto alert = AlertSpans::at(alerts, *hover)) {
+            shown.alert = alert->label;
+            shown.alertOpen = alert->open;
+            shown.caption += QStringLiteral(" \u00B7 ")
+                + (alert->label.size() > captionAlertLength
+                        ? alert->label.left(captionAlertLength - 1).trimmed() + u'\u2026'
+                        : alert->label);
+        }
+    }
     if (!hover && load.hasPoints())
         shown.captionTip = load.pastError ? *load.pastError : CardTexts::stepExplanation(window.alignmentSeconds());
 
@@ -79,7 +93,10 @@ CardPresentation CardPresenter::present(
         shown.readout = CardTexts::spokenInstant(*hover, m_locale, m_zone, window.alignmentSeconds())
             + QStringLiteral(": ")
             + (shown.value ? format(unit, *shown.value) : QStringLiteral("no value at this time"))
-            + (pastValues.isEmpty() ? QString() : QStringLiteral("; ") + pastValues.join(QStringLiteral("; ")));
+            + (pastValues.isEmpty() ? QString() : QStringLiteral("; ") + pastValues.join(QStringLiteral("; ")))
+            + (shown.alert.isEmpty() ? QString()
+                                     : QStringLiteral("; alert ") + shown.alert
+                        + (shown.alertOpen ? QStringLiteral(", open") : QStringLiteral(", closed")));
     const int step = window.alignmentSeconds();
     if (!m_summary || m_summary->state != shown.state || m_summary->step != step || m_summary->error != load.error
         || m_summary->series != load.series)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AlertSpans.h"
 #include "cards/CardLoadState.h"
 #include "cards/CardPresentation.h"
 #include "templates/QueryModel.h"
@@ -11,16 +12,16 @@ namespace nbr {
 
 // Works out what a panel's card shows: its state, the value in its title row, the caption beside
 // it, the legend's values, and what a screen reader is told. A pure function of the load's state,
-// the current window and the hovered instant: every text comes from the same window, so none can
-// lag behind a change of range.
+// the current window, the hovered instant and the alerts shaded on the chart: every text comes
+// from the same window, so none can lag behind a change of range.
 class CardPresenter
 {
 public:
     explicit CardPresenter(
         PanelTemplate panel, QLocale locale = QLocale(), QTimeZone zone = QTimeZone::systemTimeZone());
 
-    CardPresentation present(
-        const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const;
+    CardPresentation present(const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover,
+        const QList<AlertSpan> &alerts = {}) const;
 
 private:
     QString caption(const CardLoadState &load, const TimeWindow &window, const std::optional<QDateTime> &hover) const;

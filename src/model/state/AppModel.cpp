@@ -89,4 +89,10 @@ void AppModel::tick()
     m_projects->retryFailedDiscoveries();
 }
 
+void AppModel::openURL(const QUrl &url) const
+{
+    if (m_env.openURL)
+        m_env.openURL(url);
+}
+
 } // namespace nbr

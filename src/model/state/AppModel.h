@@ -96,6 +96,10 @@ public:
     // when due.
     void tick();
 
+    // Opens a page in the desktop's browser through the opener the environment handed in; nothing
+    // without one.
+    void openURL(const QUrl &url) const;
+
     const DemoSource &demo() const { return *m_demo; }
     QDateTime currentTime() const { return m_env.clock.now(); }
     const Clock &clock() const { return m_env.clock; }

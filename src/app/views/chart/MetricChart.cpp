@@ -307,6 +307,19 @@ void MetricChart::setReadout(const QString &readout)
     }
 }
 
+void MetricChart::setAlertSpans(QList<AlertSpan> spans)
+{
+    if (spans == m_alertSpans)
+        return;
+    m_alertSpans = std::move(spans);
+    update();
+}
+
+QList<AlertShading::Band> MetricChart::alertBands() const
+{
+    return AlertShading::layout(m_alertSpans, geometry(), QFontMetricsF(Theme::caption(this)));
+}
+
 qsizetype MetricChart::drawnPointCount() const
 {
     return m_lines ? m_lines->pointCount : 0;
@@ -383,6 +396,10 @@ void MetricChart::paintEvent(QPaintEvent *)
     const QColor background = Theme::controlBackground(this);
     QColor grid;
 
+    // Alerts: shaded under everything else, named over the lines (below).
+    const auto alertBands = m_alertSpans.isEmpty() ? QList<AlertShading::Band>{} : this->alertBands();
+    AlertShading::paintBands(painter, alertBands, plot, this);
+
     // Value axis: grid lines and labels on the left.
     grid = Theme::over(Theme::neutralGrey(), 0.20, background);
     for (const auto &mark : m_valueMarks) {
@@ -431,6 +448,7 @@ void MetricChart::paintEvent(QPaintEvent *)
         }
     }
     painter.restore();
+    AlertShading::paintLabels(painter, alertBands, this);
 
     // Legend above the plot.
     const auto positions = legendPositions();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AlertSpans.h"
 #include "chart/ChartGeometry.h"
 #include "chart/ChartMath.h"
 #include "chart/ValueAxis.h"
@@ -7,6 +8,7 @@
 #include "values/MetricUnit.h"
 #include "values/Series.h"
 #include "values/TimeWindow.h"
+#include "views/chart/AlertShading.h"
 
 #include <QLineF>
 #include <QPainterPath>
@@ -104,6 +106,12 @@ public:
     const QStringList &legendValues() const { return m_legendValues; }
     void setReadout(const QString &readout);
 
+    // The alerts of the chart's resource, each shaded over its span and named (see AlertShading).
+    void setAlertSpans(QList<AlertSpan> spans);
+    const QList<AlertSpan> &alertSpans() const { return m_alertSpans; }
+    // The bands as they are drawn now.
+    QList<AlertShading::Band> alertBands() const;
+
     // How many points the lines of the last paint were drawn through (after reduction to the
     // plot's pixel columns).
     qsizetype drawnPointCount() const;
@@ -187,6 +195,7 @@ private:
     mutable std::optional<Lines> m_lines;
     mutable std::optional<QList<QPointF>> m_legendPositions;
     mutable int m_legendWidth = -1;
+    QList<AlertSpan> m_alertSpans;
     QString m_summary;
     QString m_readout;
     QStringList m_legendValues;

@@ -1,7 +1,9 @@
 #include "views/dashboard/PanelCard.h"
 
+#include "alerts/AlertsModel.h"
 #include "loading/PanelLoad.h"
 #include "state/AppModel.h"
+#include "state/OnCallModels.h"
 #include "views/accessibility/Announcements.h"
 #include "views/chart/MetricChart.h"
 #include "views/dashboard/CardMenu.h"
@@ -135,6 +137,27 @@ PanelCard::PanelCard(AppModel *model, PanelLoad *load, QWidget *parent)
             m_model->time()->setRange(TimeWindow{from, to});
     });
     connect(model->time(), &TimeRangeModel::rangeChanged, this, &PanelCard::refresh);
+    // The resource's alerts follow their reads and every move of the window.
+    connect(model->onCall()->alerts(), &AlertsModel::alertsChanged, this, &PanelCard::updateAlerts);
+    for (auto signal : {&TimeRangeModel::nowChanged, &TimeRangeModel::presetChanged, &TimeRangeModel::rangeChanged})
+        connect(model->time(), signal, this, &PanelCard::updateAlerts);
+    updateAlerts();
+    refresh();
+}
+
+void PanelCard::updateAlerts()
+{
+    // A chart of an objective or an uptime check belongs to no resource: no alert spans on it.
+    if (!m_model || !m_load->resource())
+        return;
+    QStringList metrics;
+    for (const auto &series : m_panel.series)
+        metrics.append(series.query.metricType);
+    auto spans = m_model->onCall()->alerts()->spans(m_load->resource()->id(), m_model->time()->window(), metrics);
+    if (spans == m_alertSpans)
+        return;
+    m_alertSpans = std::move(spans);
+    m_chart->setAlertSpans(m_alertSpans);
     refresh();
 }
 
@@ -248,7 +271,7 @@ void PanelCard::refresh()
 {
     // Without the model there is no window to show.
     if (m_model)
-        paintPresentation(m_presenter.present(m_loadState, m_model->time()->window(), m_hoverDate));
+        paintPresentation(m_presenter.present(m_loadState, m_model->time()->window(), m_hoverDate, m_alertSpans));
 }
 
 void PanelCard::paintPresentation(const CardPresentation &shown)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/AlertSpans.h"
 #include "cards/CardPresenter.h"
 #include "templates/QueryModel.h"
 #include "time/TimeDisplay.h"
@@ -68,6 +69,8 @@ protected:
 
 private:
     void refresh();
+    // The resource's alerts over the window, for the chart's shading and the read-out.
+    void updateAlerts();
     void paintPresentation(const CardPresentation &shown);
     // The ⋯ button shows while the pointer is over the card or the keyboard is in it.
     void showMenuButton();
@@ -79,6 +82,7 @@ private:
     // Taken once per change of the load, so the chart recognises the same series on every redraw.
     CardLoadState m_loadState;
     std::optional<QDateTime> m_hoverDate;
+    QList<AlertSpan> m_alertSpans;
     CardPresentation m_shown;
     bool m_headlineMuted = false;
     bool m_alone = false;

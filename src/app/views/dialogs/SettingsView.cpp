@@ -1,9 +1,12 @@
 #include "views/dialogs/SettingsView.h"
 
 #include "BuildConfig.h"
+#include "alerts/Notifier.h"
 #include "desktop/Appearance.h"
 #include "state/AccountsModel.h"
 #include "updates/Updater.h"
+#include "views/alerts/AlertsDesktop.h"
+#include "views/alerts/AlertsTray.h"
 #include "views/dialogs/AddProjectSheet.h"
 #include "views/style/Theme.h"
 
@@ -24,7 +27,8 @@
 
 namespace nbr {
 
-SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, AppearanceModel *appearance, QWidget *parent)
+SettingsView::SettingsView(
+    AccountsModel *accounts, Updater *updater, AppearanceModel *appearance, QWidget *parent, AlertsDesktop *alerts)
     : QDialog(parent)
     , m_accounts(accounts)
 {
@@ -111,6 +115,8 @@ SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, Appearance
 
     if (appearance)
         form->addWidget(makeAppearanceSection(appearance));
+    if (alerts)
+        form->addWidget(makeAlertsSection(alerts));
     // A build without a feed has nothing to check: no updates section at all.
     if (updater && !updater->feedURL().isEmpty())
         form->addWidget(makeUpdatesSection(updater));
@@ -124,11 +130,12 @@ SettingsView::SettingsView(AccountsModel *accounts, Updater *updater, Appearance
     updateSignIn();
 }
 
-SettingsView *SettingsView::showShared(AccountsModel *accounts, Updater *updater, AppearanceModel *appearance)
+SettingsView *SettingsView::showShared(
+    AccountsModel *accounts, Updater *updater, AppearanceModel *appearance, AlertsDesktop *alerts)
 {
     static QPointer<SettingsView> shared;
     if (!shared) {
-        shared = new SettingsView(accounts, updater, appearance);
+        shared = new SettingsView(accounts, updater, appearance, nullptr, alerts);
         shared->setAttribute(Qt::WA_DeleteOnClose);
     }
     shared->show();
@@ -155,6 +162,28 @@ QWidget *SettingsView::makeAppearanceSection(AppearanceModel *appearance)
     row->addWidget(choice);
     row->addWidget(
         Theme::secondaryLabel(QStringLiteral("System follows the desktop's light or dark preference."), box, true), 1);
+    return box;
+}
+
+QWidget *SettingsView::makeAlertsSection(AlertsDesktop *alerts)
+{
+    auto *box = new QGroupBox(QStringLiteral("Alerts"));
+    box->setObjectName(QStringLiteral("alertsSection"));
+    auto *column = new QVBoxLayout(box);
+    auto *tray = new QCheckBox(QStringLiteral("Show Nimbrel in the tray"), box);
+    tray->setObjectName(QStringLiteral("trayShown"));
+    tray->setChecked(alerts->tray()->isWanted());
+    connect(tray, &QCheckBox::toggled, alerts->tray(), &AlertsTray::setWanted);
+    connect(alerts->tray(), &AlertsTray::wantedChanged, tray, &QCheckBox::setChecked);
+    column->addWidget(tray);
+    auto *resolved = new QCheckBox(QStringLiteral("Notify when an alert is resolved"), box);
+    resolved->setObjectName(QStringLiteral("notifyResolved"));
+    auto *notifier = alerts->notifier();
+    resolved->setChecked(notifier->tellsResolved());
+    connect(resolved, &QCheckBox::toggled, notifier, [notifier](bool on) { notifier->setTellsResolved(on); });
+    column->addWidget(resolved);
+    column->addWidget(Theme::secondaryLabel(
+        QStringLiteral("The tray shows the number of open alerts while a project is added."), box, true));
     return box;
 }
 

@@ -11,21 +11,24 @@ class QVBoxLayout;
 namespace nbr {
 
 class AccountsModel;
+class AlertsDesktop;
 class AppearanceModel;
 class Updater;
 
 // The settings window: signed-in Google accounts, the sign-in client (only when the build carries
-// none of its own), the appearance (when the app is given one to follow) and software updates.
+// none of its own), the appearance (when the app is given one to follow), the tray and the
+// notifications of alerts (when the app shows them) and software updates.
 // Edits are stored at once.
 class SettingsView : public QDialog
 {
     Q_OBJECT
 public:
-    SettingsView(
-        AccountsModel *accounts, Updater *updater, AppearanceModel *appearance = nullptr, QWidget *parent = nullptr);
+    SettingsView(AccountsModel *accounts, Updater *updater, AppearanceModel *appearance = nullptr,
+        QWidget *parent = nullptr, AlertsDesktop *alerts = nullptr);
 
     // The one settings window of the app, created on first use and raised after that.
-    static SettingsView *showShared(AccountsModel *accounts, Updater *updater, AppearanceModel *appearance);
+    static SettingsView *showShared(
+        AccountsModel *accounts, Updater *updater, AppearanceModel *appearance, AlertsDesktop *alerts = nullptr);
 
     QPushButton *signInButton() const { return m_signIn; }
     QLineEdit *clientIDField() const { return m_clientID; }
@@ -43,6 +46,7 @@ private:
     void commitClient();
     QWidget *makeUpdatesSection(Updater *updater);
     QWidget *makeAppearanceSection(AppearanceModel *appearance);
+    QWidget *makeAlertsSection(AlertsDesktop *alerts);
 
     AccountsModel *m_accounts;
     QScrollArea *m_scroll = nullptr;

@@ -1,5 +1,6 @@
 #include "views/window/DetailPages.h"
 
+#include "views/alerts/AlertsPage.h"
 #include "views/health/HealthPage.h"
 #include "views/overview/OverviewPage.h"
 
@@ -34,6 +35,8 @@ DetailPages DetailPages::standard()
     };
     pages.health
         = [](const PageContext &context, QWidget *parent) -> DetailPage * { return new HealthPage(context, parent); };
+    pages.alerts
+        = [](const PageContext &context, QWidget *parent) -> DetailPage * { return new AlertsPage(context, parent); };
     return pages;
 }
 
