@@ -373,6 +373,11 @@ private Q_SLOTS:
             f->google.clear();
             demo->lists = 0;
             for (int slide = 1; slide <= 120; ++slide) {
+                // Each slide's load is waited for until it has started and ended: a slide that
+                // came while the last one was still on its way would be folded into it.
+                QHash<const PanelLoad *, int> started;
+                for (auto *card : page->charts()->cards())
+                    started.insert(card->load(), card->load()->loadsStarted());
                 f->now = f->now.addSecs(30);
                 model->tick();
                 if (slide % 20 == 0)
@@ -381,9 +386,12 @@ private Q_SLOTS:
                         [&] {
                             if (health->isReading(project))
                                 return false;
-                            for (auto *card : page->charts()->cards())
-                                if (card->load()->isActive() && !card->load()->isSettled())
+                            for (auto *card : page->charts()->cards()) {
+                                const auto *load = card->load();
+                                if (load->isActive()
+                                    && (load->loadsStarted() <= started.value(load) || load->isLoading()))
                                     return false;
+                            }
                             return true;
                         },
                         5000))
