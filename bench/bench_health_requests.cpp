@@ -1,6 +1,6 @@
 // How many requests service health sends per project per hour in steady state, counted on the
 // wire. ServiceHealthModel runs on its own timer against the tests' strict stand-in Google, with
-// the ten-minute interval scaled down to 200 ms (so an hour takes 1.2 s), for:
+// the ten-minute interval scaled down to 1 s (so an hour takes 6 s), for:
 //   shop-prod    the demo's shape: 4 services (one without objectives), 4 objectives, 3 uptime
 //                checks answering from 3 locations
 //   quiet-prod   no services and no checks

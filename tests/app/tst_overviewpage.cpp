@@ -609,21 +609,36 @@ private Q_SLOTS:
         QCOMPARE(lines->height(), lines->delegate()->rowHeight() + 2 * lines->frameWidth());
         QVERIFY(lines->geometry().bottom() < page->table()->geometry().top());
 
-        // The marks are drawn beside the words: a diamond for the budget, a square for the check.
-        const auto drawn = [&](const QModelIndex &index) {
-            return lines->viewport()->grab(lines->visualRect(index)).toImage().copy(0, 0, 24, lines->rowHeight(0));
+        // The marks are drawn beside the words: a diamond for the budget (narrow at its tips, wide
+        // in its middle), a square for the check (as wide at the top as in the middle).
+        const auto markRows = [&](const QModelIndex &index, const QColor &mark) {
+            const QImage cell = lines->viewport()->grab(lines->visualRect(index)).toImage();
+            QList<int> widths;
+            for (int y = 0; y < cell.height(); ++y) {
+                int width = 0;
+                for (int x = 0; x < 24 && x < cell.width(); ++x)
+                    width += near(QColor(cell.pixel(x, y)), mark, 60) ? 1 : 0;
+                if (width > 0)
+                    widths.append(width);
+            }
+            return widths;
         };
-        const auto markPixels = [&](const QImage &cell, const QColor &mark) {
-            return countPixels(cell, [&](const QColor &c) { return near(c, mark, 60); });
-        };
-        const QImage budget = drawn(objectives);
-        const QImage check = drawn(checks);
+        const auto diamond = markRows(objectives, OverviewHealthDelegate::warningColor());
+        const auto square = markRows(checks, OverviewHealthDelegate::badColor());
         lookAt(page.get(), QStringLiteral("overview-health"));
-        const int diamond = markPixels(budget, OverviewHealthDelegate::warningColor());
-        const int square = markPixels(check, OverviewHealthDelegate::badColor());
-        QVERIFY2(diamond > 20 && square > 20, qPrintable(QStringLiteral("%1 %2").arg(diamond).arg(square)));
-        // A square fills more of its box than a diamond of the same size.
-        QVERIFY(square > diamond);
+        QVERIFY(diamond.size() >= 7 && square.size() >= 7);
+        const int middle = *std::max_element(diamond.cbegin(), diamond.cend());
+        QVERIFY2(diamond.first() < middle - 3 && diamond.last() < middle - 3,
+            qPrintable(QStringLiteral("%1 %2 %3").arg(diamond.first()).arg(middle).arg(diamond.last())));
+        QVERIFY(std::abs(square.first() - square[square.size() / 2]) <= 1);
+        // The words are there too, not the colour alone.
+        const QColor text = lines->palette().color(QPalette::Text);
+        for (const auto &index : {objectives, checks}) {
+            const QImage cell = lines->viewport()->grab(lines->visualRect(index)).toImage();
+            QVERIFY(countPixels(cell.copy(24, 0, cell.width() - 24, cell.height()), [&](const QColor &c) {
+                return near(c, text, 120);
+            }) > 10);
+        }
 
         // A click opens the project's service health.
         QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(checks).center());

@@ -127,15 +127,16 @@ const QPixmap &OverviewHealthDelegate::icon(qreal scale) const
 
 QSize OverviewHealthDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const QString text = index.data().toString();
-    if (index.column() == OverviewHealthTable::NameColumn) {
-        const int title = QFontMetrics(Theme::headline(m_view)).horizontalAdvance(text);
-        return {iconSize + title + 3 * padding, rowHeight()};
-    }
+    // Rounded up, with a pixel to spare: a width a fraction short would cut the words.
+    const auto widthOf = [&index](const QFont &font) {
+        return int(std::ceil(QFontMetricsF(font).horizontalAdvance(index.data().toString()))) + 1;
+    };
+    if (index.column() == OverviewHealthTable::NameColumn)
+        return {iconSize + widthOf(Theme::headline(m_view)) + 3 * padding, rowHeight()};
     const bool bold = Tone(index.data(OverviewHealthTable::ToneRole).toInt()) == Tone::attention;
-    const int words = QFontMetrics(bold ? Theme::headline(m_view) : m_view->font()).horizontalAdvance(text);
+    const int words = widthOf(bold ? Theme::headline(m_view) : m_view->font());
     const bool marked = Mark(index.data(OverviewHealthTable::MarkRole).toInt()) != Mark::none;
-    return {words + 2 * padding + (marked ? markSize + padding : 0) + 1, rowHeight()};
+    return {words + 2 * padding + (marked ? markSize + padding : 0), rowHeight()};
 }
 
 void OverviewHealthDelegate::paint(
