@@ -605,8 +605,12 @@ private Q_SLOTS:
         QVERIFY2(checks.data().toString().startsWith(
                      QStringLiteral("3 uptime checks: Checkout API health failing from Singapore")),
             qPrintable(checks.data().toString()));
-        // Every line is whole on screen, above the resources.
+        // Every line is whole on screen, above the resources and their controls, laid out as it
+        // came (a picture is taken the moment the page settles).
         QCOMPARE(lines->height(), lines->delegate()->rowHeight() + 2 * lines->frameWidth());
+        const auto *order = page->findChild<QComboBox *>(QStringLiteral("overviewOrder"));
+        QVERIFY2(lines->geometry().bottom() < order->geometry().top(),
+            qPrintable(QStringLiteral("%1 %2").arg(lines->geometry().bottom()).arg(order->geometry().top())));
         QVERIFY(lines->geometry().bottom() < page->table()->geometry().top());
 
         // The marks are drawn beside the words: a diamond for the budget (narrow at its tips, wide

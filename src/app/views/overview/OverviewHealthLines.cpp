@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QLayout>
 
 namespace nbr {
 
@@ -51,8 +52,15 @@ void OverviewHealthLines::open(const QModelIndex &index)
 void OverviewHealthLines::fit()
 {
     const int rows = m_lines->rowCount();
-    setVisible(rows > 0);
-    setFixedHeight(rows * m_delegate->rowHeight() + 2 * frameWidth());
+    const int wanted = rows * m_delegate->rowHeight() + 2 * frameWidth();
+    if ((rows > 0) == isHidden() || wanted != height()) {
+        setVisible(rows > 0);
+        setFixedHeight(wanted);
+        // Laid out now, not at the next turn of the event loop: a picture is taken as soon as the
+        // page says it has settled, which may be the very moment the first line came.
+        if (auto *around = parentWidget() ? parentWidget()->layout() : nullptr)
+            around->activate();
+    }
     const QStyleOptionViewItem option;
     const auto widest = [&](int column) {
         int width = 0;
