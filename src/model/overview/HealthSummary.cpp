@@ -126,7 +126,8 @@ QString objectives(const HealthSummary &summary)
         parts.append(counted(summary.exhausted, "budget exhausted", "budgets exhausted"));
     if (summary.burningFast > 0)
         parts.append(QString::number(summary.burningFast) + QStringLiteral(" burning fast"));
-    text += parts.isEmpty() ? QStringLiteral(", none burning fast") : QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    text += parts.isEmpty() ? QStringLiteral(", none burning fast")
+                            : QStringLiteral(": ") + parts.join(QStringLiteral(", "));
     if (summary.sloError)
         text += lastReadFailed;
     return text;
