@@ -1,16 +1,19 @@
 // How many requests service health sends per project per hour in steady state, counted on the
 // wire. ServiceHealthModel runs on its own timer against the tests' strict stand-in Google, with
-// the ten-minute interval scaled down to 200 ms (so an hour takes 1.2 s), for:
+// the ten-minute interval scaled down to 1 s (so an hour takes 6 s), for:
 //   shop-prod    the demo's shape: 4 services (one without objectives), 4 objectives, 3 uptime
 //                checks answering from 3 locations
 //   quiet-prod   no services and no checks
 //   locked-prod  every list refused with 403
 // and the demo project itself, whose list calls are counted at the source. The first hour (the
 // start-up read and the first refusal) is left out; the second is counted, three times over.
+// The overview's service-health lines of every project observe the model throughout, as the
+// window's overview does: they must not add a request.
 #include "FakeGoogle.h"
 #include "FakeServiceHealth.h"
 #include "health/HealthReader.h"
 #include "health/ServiceHealthModel.h"
+#include "overview/OverviewHealthTable.h"
 #include "sources/DemoSource.h"
 #include "sources/GoogleMonitoringSource.h"
 
@@ -87,6 +90,8 @@ struct Run {
     // Rounds that read shop-prod (each lists its services once).
     int rounds = 0;
     int demo = 0;
+    // The overview's lines at the end: one per project with something to say.
+    int lines = 0;
 };
 
 Run run()
@@ -107,6 +112,7 @@ Run run()
         return std::make_shared<GoogleMonitoringSource>(token, std::nullopt, &network, google.url());
     };
     ServiceHealthModel model(Clock{}, sourceFor, {interval, 6});
+    const OverviewHealthTable lines(&model);
 
     QElapsedTimer clock;
     const auto from = interval * roundsPerHour - interval / 2;
@@ -133,6 +139,7 @@ Run run()
     QTimer::singleShot(to + interval, &loop, &QEventLoop::quit);
     loop.exec();
     counted.demo = demo->lists;
+    counted.lines = lines.rowCount();
     return counted;
 }
 
@@ -147,9 +154,10 @@ int main(int argc, char **argv)
         6 * HealthReader::requestsPerRead(4, 4, 3));
     for (int i = 1; i <= 3; ++i) {
         const auto counted = run();
-        std::printf("run %d: %d rounds; shop-prod %d, quiet-prod %d, locked-prod %d, demo-shop-prod %d (list calls)\n",
+        std::printf("run %d: %d rounds; shop-prod %d, quiet-prod %d, locked-prod %d, demo-shop-prod %d (list calls); "
+                    "%d overview lines\n",
             i, counted.rounds, counted.perProject.value("shop-prod"), counted.perProject.value("quiet-prod"),
-            counted.perProject.value("locked-prod"), counted.demo);
+            counted.perProject.value("locked-prod"), counted.demo, counted.lines);
     }
     return 0;
 }

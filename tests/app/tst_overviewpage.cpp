@@ -8,12 +8,16 @@
 #include "overview/Headline.h"
 #include "overview/KindQuery.h"
 #include "overview/OverviewFilter.h"
+#include "overview/OverviewHealthTable.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewTable.h"
 #include "overview/OverviewTexts.h"
+#include "sources/DemoSource.h"
 #include "state/OnCallModels.h"
 #include "values/Error.h"
 #include "views/overview/OverviewDelegate.h"
+#include "views/overview/OverviewHealthDelegate.h"
+#include "views/overview/OverviewHealthLines.h"
 #include "views/overview/OverviewPage.h"
 #include "views/overview/Sparkline.h"
 #include "views/style/Palettes.h"
@@ -571,6 +575,93 @@ private Q_SLOTS:
         QVERIFY(spoken.endsWith(u"Unusual rise"));
         QCOMPARE(cells->cellAt(0, 0)->text(QAccessible::Name),
             QStringLiteral("shop-prod · Cloud Run, 4 resources, 2 unusual"));
+    }
+
+    // Above the resources, the demo's service health in a line: its budget burning fast and its
+    // failing check in words beside shaped marks; the page settles only once it is read; a click
+    // or Return opens the project's service health, for one project as for all of them.
+    void healthLineOpensTheHealthPage()
+    {
+        f->now = QDateTime::currentDateTimeUtc();
+        auto model = f->makeModel();
+        model->projects()->addDemoProject();
+        QTRY_VERIFY(model->projects()->discovering().isEmpty());
+        auto page = std::make_unique<OverviewPage>(model.get(), TimeDisplay{QLocale::c(), ZoneChoice::utc});
+        page->setProject(DemoSource::projectID);
+        page->resize(1100, 600);
+        page->show();
+        auto *lines = page->health();
+        QTRY_VERIFY(page->isSettled());
+        // Nothing is read for the overview: no line until the service health is read.
+        QVERIFY(!lines->isVisible());
+        model->onCall()->start();
+        QVERIFY(!page->isSettled());
+        QTRY_VERIFY(page->isSettled());
+        QVERIFY(lines->isVisible());
+        QCOMPARE(lines->model()->rowCount(), 1);
+        const auto objectives = lines->model()->index(0, OverviewHealthTable::ObjectivesColumn);
+        const auto checks = lines->model()->index(0, OverviewHealthTable::ChecksColumn);
+        QCOMPARE(objectives.data().toString(), QStringLiteral("4 objectives: 1 burning fast"));
+        QVERIFY2(checks.data().toString().startsWith(
+                     QStringLiteral("3 uptime checks: Checkout API health failing from Singapore")),
+            qPrintable(checks.data().toString()));
+        // Every line is whole on screen, above the resources and their controls, laid out as it
+        // came (a picture is taken the moment the page settles).
+        QCOMPARE(lines->height(), lines->delegate()->rowHeight() + 2 * lines->frameWidth());
+        const auto *order = page->findChild<QComboBox *>(QStringLiteral("overviewOrder"));
+        QVERIFY2(lines->geometry().bottom() < order->geometry().top(),
+            qPrintable(QStringLiteral("%1 %2").arg(lines->geometry().bottom()).arg(order->geometry().top())));
+        QVERIFY(lines->geometry().bottom() < page->table()->geometry().top());
+
+        // The marks are drawn beside the words: a diamond for the budget (narrow at its tips, wide
+        // in its middle), a square for the check (as wide at the top as in the middle).
+        const auto markRows = [&](const QModelIndex &index, const QColor &mark) {
+            const QImage cell = lines->viewport()->grab(lines->visualRect(index)).toImage();
+            QList<int> widths;
+            for (int y = 0; y < cell.height(); ++y) {
+                int width = 0;
+                for (int x = 0; x < 24 && x < cell.width(); ++x)
+                    width += near(QColor(cell.pixel(x, y)), mark, 60) ? 1 : 0;
+                if (width > 0)
+                    widths.append(width);
+            }
+            return widths;
+        };
+        const auto diamond = markRows(objectives, OverviewHealthDelegate::warningColor());
+        const auto square = markRows(checks, OverviewHealthDelegate::badColor());
+        lookAt(page.get(), QStringLiteral("overview-health"));
+        QVERIFY(diamond.size() >= 7 && square.size() >= 7);
+        const int middle = *std::max_element(diamond.cbegin(), diamond.cend());
+        QVERIFY2(diamond.first() < middle - 3 && diamond.last() < middle - 3,
+            qPrintable(QStringLiteral("%1 %2 %3").arg(diamond.first()).arg(middle).arg(diamond.last())));
+        QVERIFY(std::abs(square.first() - square[square.size() / 2]) <= 1);
+        // The words are there too, not the colour alone.
+        const QColor text = lines->palette().color(QPalette::Text);
+        for (const auto &index : {objectives, checks}) {
+            const QImage cell = lines->viewport()->grab(lines->visualRect(index)).toImage();
+            QVERIFY(countPixels(cell.copy(24, 0, cell.width() - 24, cell.height()), [&](const QColor &c) {
+                return near(c, text, 120);
+            }) > 10);
+        }
+
+        // A click opens the project's service health.
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualRect(checks).center());
+        QCOMPARE(model->projects()->selection(), QStringLiteral("demo-shop-prod/health"));
+
+        // Every project: the line names its project and opens from the keyboard.
+        model->projects()->setSelection(QStringLiteral("@all"));
+        page->setProject(std::nullopt);
+        QCOMPARE(lines->model()->index(0, 0).data().toString(), QStringLiteral("demo-shop-prod · Service health"));
+        lines->setFocus();
+        lines->setCurrentIndex(lines->model()->index(0, 0));
+        QTest::keyClick(lines, Qt::Key_Return);
+        QCOMPARE(model->projects()->selection(), QStringLiteral("demo-shop-prod/health"));
+
+        // The sidebar's filter narrows the lines as it narrows the sidebar.
+        page->setFilterText(QStringLiteral("checkout"));
+        QVERIFY(!lines->isVisible());
+        page->setFilterText(QString());
+        QVERIFY(lines->isVisible());
     }
 
     // The demo project and all projects, light and dark, at two sizes, for a person to look at

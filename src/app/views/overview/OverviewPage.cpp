@@ -1,6 +1,8 @@
 #include "views/overview/OverviewPage.h"
 
+#include "health/ServiceHealthModel.h"
 #include "overview/OverviewFilter.h"
+#include "overview/OverviewHealthTable.h"
 #include "overview/OverviewModel.h"
 #include "overview/OverviewTable.h"
 #include "state/AppModel.h"
@@ -8,6 +10,7 @@
 #include "time/TimeTexts.h"
 #include "values/ResourceKind.h"
 #include "views/overview/OverviewDelegate.h"
+#include "views/overview/OverviewHealthLines.h"
 #include "views/style/Spinner.h"
 #include "views/style/Theme.h"
 
@@ -62,6 +65,10 @@ OverviewPage::OverviewPage(AppModel *model, const TimeDisplay &display, QWidget 
     m_spinner->setAccessibleName(QStringLiteral("Loading"));
     heading->addWidget(m_spinner, 0, Qt::AlignTop);
     column->addLayout(heading);
+
+    // The projects' service health first: a budget burning fast matters before any resource does.
+    m_health = new OverviewHealthLines(model->onCall()->health(), this);
+    column->addWidget(m_health);
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
@@ -172,6 +179,10 @@ OverviewPage::OverviewPage(AppModel *model, const TimeDisplay &display, QWidget 
         [this](int percent) { m_overview->setThresholdPercent(double(percent)); });
     connect(m_order, &QComboBox::currentIndexChanged, this, [this](int order) { setGrouped(order == byKind); });
     connect(m_table, &QAbstractItemView::activated, this, &OverviewPage::openRow);
+    connect(m_health, &OverviewHealthLines::openRequested, this,
+        [this](const QString &selection) { m_model->projects()->setSelection(selection); });
+    // A picture waits for the health of the projects shown to be read once.
+    connect(m_health->lines(), &OverviewHealthTable::changed, this, &DetailPage::settledChanged);
     // The window the overview reads moves with the time range: the lines' axis and the words follow.
     auto *time = m_model->time();
     for (auto signal : {&TimeRangeModel::nowChanged, &TimeRangeModel::presetChanged, &TimeRangeModel::rangeChanged})
@@ -196,6 +207,7 @@ void OverviewPage::setProject(std::optional<QString> project)
         return;
     m_project = std::move(project);
     m_rows->setProject(m_project);
+    m_health->lines()->setProject(m_project);
     m_delegate->setShowsProject(!m_project);
     m_table->scrollToTop();
     updateHeading();
@@ -210,6 +222,7 @@ void OverviewPage::setTimeDisplay(const TimeDisplay &display)
 
 void OverviewPage::setFilterText(const QString &text)
 {
+    m_health->lines()->setText(text);
     if (m_rows->setText(text))
         updateSummary();
 }
@@ -228,7 +241,8 @@ void OverviewPage::setGrouped(bool grouped)
 
 bool OverviewPage::isSettled() const
 {
-    return !m_overview || !m_overview->isActive() || !m_overview->isLoading();
+    const bool kindsRead = !m_overview || !m_overview->isActive() || !m_overview->isLoading();
+    return kindsRead && m_health->lines()->isSettled();
 }
 
 QStringList OverviewPage::projectsShown() const

@@ -21,6 +21,7 @@ namespace nbr {
 class AppModel;
 class OverviewDelegate;
 class OverviewFilter;
+class OverviewHealthLines;
 class OverviewModel;
 class Spinner;
 
@@ -31,6 +32,10 @@ class Spinner;
 // resource. The overview reads only while a page shows it, so the page tells the model when it
 // is on screen; the rows fill in as kinds answer and change in place when the range slides, so
 // the scrolling and the selection stay.
+//
+// Above the resources, a line per project with service-level objectives or uptime checks says
+// how many budgets burn fast and which checks fail, and opens that project's service health; it
+// shows what the health model read on its own schedule and asks for nothing more.
 //
 // The page has its own view of the rows (filter and order), so two windows can each narrow and
 // sort as they like.
@@ -48,7 +53,8 @@ public:
     void setTimeDisplay(const TimeDisplay &display) override;
     // The sidebar's filter text: the rows narrow as the sidebar's do.
     void setFilterText(const QString &text) override;
-    // Shown, it has settled once no kind is on its way.
+    // Shown, it has settled once no kind is on its way and, once the service health is being
+    // read, each project shown has been read once.
     bool isSettled() const override;
     // Grouped by kind (as it opens), or every resource together with the most unusual first.
     void setGrouped(bool grouped);
@@ -56,6 +62,8 @@ public:
     QTableView *table() const { return m_table; }
     OverviewFilter *rows() const { return m_rows; }
     OverviewDelegate *delegate() const { return m_delegate; }
+    // The service-health lines of the projects shown, above the resources.
+    OverviewHealthLines *health() const { return m_health; }
     // Sections shown below the table (a project's service health), added by whoever builds them.
     QVBoxLayout *sections() const { return m_sections; }
     // What the line above the table says: how many resources, how many unusual, what failed.
@@ -98,6 +106,7 @@ private:
     QLabel *m_empty;
     QTableView *m_table;
     OverviewDelegate *m_delegate;
+    OverviewHealthLines *m_health;
     QVBoxLayout *m_sections;
     QTimer m_summaryTimer;
     bool m_showing = false;
