@@ -132,25 +132,26 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("fromWall");
         QTest::addColumn<QDateTime>("toWall");
         QTest::addColumn<TimeWindow>("expected");
+        QTest::addColumn<QString>("zoneName");
 
         const auto wall = [](int month, int day, int hour, int minute) {
             return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
         };
         QTest::newRow("Paris in winter") << ZoneChoice::local << english << wall(2, 10, 9, 0) << wall(2, 10, 17, 30)
-                                         << TimeWindow{utc(2026, 2, 10, 8, 0), utc(2026, 2, 10, 16, 30)};
+                                         << TimeWindow{utc(2026, 2, 10, 8, 0), utc(2026, 2, 10, 16, 30)} << "CET";
         QTest::newRow("Paris in summer, 24-hour clock")
             << ZoneChoice::local << british << wall(7, 1, 9, 15) << wall(7, 1, 22, 45)
-            << TimeWindow{utc(2026, 7, 1, 7, 15), utc(2026, 7, 1, 20, 45)};
+            << TimeWindow{utc(2026, 7, 1, 7, 15), utc(2026, 7, 1, 20, 45)} << "CEST";
         QTest::newRow("Paris over the spring change")
             << ZoneChoice::local << british << wall(3, 29, 1, 30) << wall(3, 29, 3, 30)
-            << TimeWindow{utc(2026, 3, 29, 0, 30), utc(2026, 3, 29, 1, 30)};
+            << TimeWindow{utc(2026, 3, 29, 0, 30), utc(2026, 3, 29, 1, 30)} << "CEST";
         QTest::newRow("Paris over midnight, afternoon hours")
             << ZoneChoice::local << english << wall(11, 30, 23, 10) << wall(12, 1, 10, 0)
-            << TimeWindow{utc(2026, 11, 30, 22, 10), utc(2026, 12, 1, 9, 0)};
+            << TimeWindow{utc(2026, 11, 30, 22, 10), utc(2026, 12, 1, 9, 0)} << "CET";
         QTest::newRow("UTC") << ZoneChoice::utc << english << wall(2, 10, 9, 0) << wall(2, 10, 17, 30)
-                             << TimeWindow{utc(2026, 2, 10, 9, 0), utc(2026, 2, 10, 17, 30)};
+                             << TimeWindow{utc(2026, 2, 10, 9, 0), utc(2026, 2, 10, 17, 30)} << "UTC";
         QTest::newRow("UTC, the minute now") << ZoneChoice::utc << british << wall(12, 1, 9, 0) << wall(12, 1, 10, 0)
-                                             << TimeWindow{utc(2026, 12, 1, 9, 0), utc(2026, 12, 1, 10, 0)};
+                                             << TimeWindow{utc(2026, 12, 1, 9, 0), utc(2026, 12, 1, 10, 0)} << "UTC";
     }
 
     void customRangeInTheChosenZone()
@@ -160,6 +161,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, fromWall);
         QFETCH(QDateTime, toWall);
         QFETCH(TimeWindow, expected);
+        QFETCH(QString, zoneName);
         auto model = f->makeModel();
         const TimeDisplay display{locale, zone};
         auto bar = shownBar(model.get(), display);
@@ -168,9 +170,6 @@ private Q_SLOTS:
         QVERIFY(dialog);
         auto *from = dialog->findChild<QDateTimeEdit *>(QStringLiteral("from"));
         auto *to = dialog->findChild<QDateTimeEdit *>(QStringLiteral("to"));
-        // The zone is named beside the fields, as the window names it.
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("zone"))->text(),
-            zone == ZoneChoice::utc ? QStringLiteral("UTC") : QStringLiteral("CET"));
 
         const QString format = from->displayFormat();
         type(from, fromWall.date(), fromWall.time());
@@ -180,6 +179,8 @@ private Q_SLOTS:
         QCOMPARE(to->text(), locale.toString(toWall, format));
         QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("fixedChoice"))->isChecked());
         QCOMPARE(dialog->problem(), QString());
+        // The zone is named beside the fields as it is where the range ends.
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("zone"))->text(), zoneName);
 
         auto *show = dialog->findChild<QPushButton *>(QStringLiteral("show"));
         QVERIFY(show->isEnabled());
@@ -261,6 +262,30 @@ private Q_SLOTS:
         QVERIFY(!problem->isVisible());
         QTest::keyClick(to, Qt::Key_Return);
         QCOMPARE(model->time()->range(), (TimeWindow{utc(2026, 12, 1, 8, 0), utc(2026, 12, 1, 9, 0)}));
+    }
+
+    // The dialog may stay open while the clock runs: what is past by the time the range is typed
+    // is not refused as the future, and what lies ahead then still is.
+    void customRangeWhileTheClockRuns()
+    {
+        auto model = f->makeModel();
+        auto bar = shownBar(model.get(), TimeDisplay{british, ZoneChoice::utc});
+        QVERIFY(bar);
+        auto *dialog = openDialog(bar.get());
+        QVERIFY(dialog);
+        f->now = f->now.addSecs(2 * 3600);
+        auto *from = dialog->findChild<QDateTimeEdit *>(QStringLiteral("from"));
+        auto *to = dialog->findChild<QDateTimeEdit *>(QStringLiteral("to"));
+        auto *show = dialog->findChild<QPushButton *>(QStringLiteral("show"));
+        type(from, QDate(2026, 12, 1), QTime(11, 0));
+        type(to, QDate(2026, 12, 1), QTime(13, 0));
+        QCOMPARE(dialog->problem(), QStringLiteral("The range cannot end in the future."));
+        QVERIFY(!show->isEnabled());
+        type(to, QDate(2026, 12, 1), QTime(11, 45));
+        QCOMPARE(dialog->problem(), QString());
+        QVERIFY(show->isEnabled());
+        QTest::mouseClick(show, Qt::LeftButton);
+        QCOMPARE(model->time()->range(), (TimeWindow{utc(2026, 12, 1, 11, 0), utc(2026, 12, 1, 11, 45)}));
     }
 
     // "Last N minutes/hours/days" slides like a preset, and is one when its length is one.
@@ -591,8 +616,14 @@ private Q_SLOTS:
             auto *dialog = openDialog(window.get(), bar->timeActions());
             QVERIFY(dialog);
             lookAt(dialog, QStringLiteral("range-dialog") + suffix);
+            // The widest digits the fields take: two-digit months and days, a two-digit hour.
             auto *from = dialog->findChild<QDateTimeEdit *>(QStringLiteral("from"));
             auto *to = dialog->findChild<QDateTimeEdit *>(QStringLiteral("to"));
+            type(from, QDate(2026, 11, 28), QTime(10, 58));
+            type(to, QDate(2026, 11, 30), QTime(22, 59));
+            QVERIFY(dialog->problem().isEmpty());
+            QTest::qWait(20);
+            lookAt(dialog, QStringLiteral("range-dialog-widest") + suffix);
             to->setDateTime(from->dateTime().addSecs(-3600));
             QVERIFY(!dialog->problem().isEmpty());
             QTest::qWait(20);
