@@ -4,8 +4,13 @@
 #include "LookAt.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
+#include "loading/PanelLoad.h"
 #include "state/TimeRangeModel.h"
+#include "views/chart/MetricChart.h"
+#include "views/dashboard/PanelCard.h"
+#include "views/dashboard/ResourceView.h"
 #include "views/style/Palettes.h"
+#include "views/window/ContentView.h"
 #include "views/window/RangeDialog.h"
 #include "views/window/TimeActions.h"
 #include "views/window/TimeBar.h"
@@ -463,6 +468,33 @@ private Q_SLOTS:
         QCOMPARE(time->range(), (TimeWindow{f->now.addSecs(-45 * 60), f->now}));
         QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(time->range(), (TimeWindow{f->now.addSecs(-90 * 60), f->now.addSecs(-45 * 60)}));
+    }
+
+    // Escape on a chart stepped through with the keys first leaves the chart's instant, as it
+    // does without a range; only the next one leaves the range.
+    void escapeOnAChartLeavesItsInstantFirst()
+    {
+        auto model = f->makeModel();
+        model->projects()->addDemoProject();
+        QVERIFY(QTest::qWaitFor([&] { return model->projects()->discovering().isEmpty(); }, 5000));
+        auto window = shownWindow(model.get());
+        QVERIFY(window);
+        auto *view = window->content()->resourceView();
+        QVERIFY(view);
+        QTest::keyClick(window.get(), Qt::Key_Left, Qt::AltModifier);
+        const auto stepped = model->time()->range();
+        QVERIFY(stepped);
+        auto *card = view->cards().constFirst();
+        QTRY_VERIFY(card->load()->isSettled());
+        auto *chart = card->chart();
+        chart->setFocus();
+        QTest::keyClick(chart, Qt::Key_End);
+        QVERIFY(chart->hoverDate());
+        QTest::keyClick(chart, Qt::Key_Escape);
+        QCOMPARE(chart->hoverDate(), std::nullopt);
+        QCOMPARE(model->time()->range(), stepped);
+        QTest::keyClick(chart, Qt::Key_Escape);
+        QCOMPARE(model->time()->range(), std::nullopt);
     }
 
     // Ctrl+Shift+C, as the menu says, turns the comparison on and off; the toolbar says which
