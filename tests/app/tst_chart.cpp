@@ -5,6 +5,7 @@
 #include "views/style/Theme.h"
 
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -217,6 +218,49 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&chart, &leave);
         QCOMPARE(chart.hoverDate(), std::nullopt);
+    }
+
+    // A press and release closer than eight pixels apart was a click: it zooms nothing. From
+    // eight pixels on, either way, the drag names the instants under its ends, earlier first.
+    void shortDragZoomsNothing_data()
+    {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<bool>("zooms");
+        QTest::newRow("a click") << 0 << false;
+        QTest::newRow("7 px right") << 7 << false;
+        QTest::newRow("7 px left") << -7 << false;
+        QTest::newRow("8 px right") << 8 << true;
+        QTest::newRow("8 px left") << -8 << true;
+        QTest::newRow("across the plot") << 150 << true;
+    }
+
+    void shortDragZoomsNothing()
+    {
+        QFETCH(int, distance);
+        QFETCH(bool, zooms);
+        MetricChart chart;
+        const TimeWindow hour{noon.addSecs(-3600), noon};
+        chart.setData({line(QStringLiteral("a"), {1, 2, 3, 4, 5})}, MetricUnit::count, hour);
+        chart.resize(400, 150);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const QRectF plot = chart.plotArea();
+        QVERIFY(plot.width() > 2 * 150);
+        QSignalSpy selected(&chart, &MetricChart::rangeSelected);
+        const QPoint from(int(plot.center().x()) - distance / 2, int(plot.center().y()));
+        const QPoint to = from + QPoint(distance, 0);
+        QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+        // Wandering further on the way does not count: where the button comes up does.
+        QTest::mouseMove(&chart, from + QPoint(distance < 0 ? -40 : 40, 0));
+        QTest::mouseMove(&chart, to);
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
+        QCOMPARE(selected.size(), zooms ? 1 : 0);
+        QCOMPARE(chart.draggedRange(), std::nullopt);
+        if (!zooms)
+            return;
+        QCOMPARE(selected[0][0].toDateTime(), chart.dateAt(std::min(from.x(), to.x())));
+        QCOMPARE(selected[0][1].toDateTime(), chart.dateAt(std::max(from.x(), to.x())));
+        QVERIFY(selected[0][0].toDateTime() < selected[0][1].toDateTime());
     }
 };
 

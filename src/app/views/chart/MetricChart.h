@@ -124,6 +124,7 @@ Q_SIGNALS:
     void rangeSelected(QDateTime from, QDateTime to);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     // Left and Right move the instant from point to point, Home and End to the ends, Escape

@@ -81,6 +81,20 @@ QString MetricChart::readoutAt(const QDateTime &instant) const
     return m_readoutAt ? m_readoutAt(instant) : QString();
 }
 
+bool MetricChart::event(QEvent *event)
+{
+    // Escape leaves the keyboard's instant before any shortcut of the window's (leaving a range)
+    // takes it.
+    if (event->type() == QEvent::ShortcutOverride && m_hoverDate) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void MetricChart::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();

@@ -34,7 +34,8 @@ QDateTime toMinute(const QDateTime &instant)
 
 RangeDialog::RangeDialog(const TimeRangeModel &time, const TimeDisplay &display, QWidget *parent)
     : QDialog(parent)
-    , m_present(time.currentTime())
+    , m_time(&time)
+    , m_zone(display.zone())
 {
     setObjectName(QStringLiteral("rangeDialog"));
     setWindowTitle(QStringLiteral("Custom Range"));
@@ -77,14 +78,14 @@ RangeDialog::RangeDialog(const TimeRangeModel &time, const TimeDisplay &display,
     m_to = makeEdit("to", QStringLiteral("To"));
     auto *toLabel = new QLabel(QStringLiteral("to"), this);
     toLabel->setBuddy(m_to);
-    auto *zone = new QLabel(TimeTexts::zoneName(display.zone(), m_present), this);
-    zone->setObjectName(QStringLiteral("zone"));
-    Theme::setTextRole(zone, Theme::TextRole::secondary);
+    m_zoneName = new QLabel(this);
+    m_zoneName->setObjectName(QStringLiteral("zone"));
+    Theme::setTextRole(m_zoneName, Theme::TextRole::secondary);
     grid->addWidget(m_fixedChoice, 1, 0);
     grid->addWidget(m_from, 1, 1, 1, 2);
     grid->addWidget(toLabel, 1, 3);
     grid->addWidget(m_to, 1, 4);
-    grid->addWidget(zone, 1, 5);
+    grid->addWidget(m_zoneName, 1, 5);
     column->addLayout(grid);
 
     m_problem = new QLabel(this);
@@ -147,13 +148,15 @@ QString RangeDialog::problem() const
     if (from.secsTo(to) < TimeRangeModel::shortestSeconds)
         return QStringLiteral("A range is at least a minute long.");
     // The minute now is being typed in, not later ones.
-    if (to > m_present.addSecs(60))
+    if (m_time && to > m_time->currentTime().addSecs(60))
         return QStringLiteral("The range cannot end in the future.");
     return {};
 }
 
 void RangeDialog::check()
 {
+    // Named as it is where the range ends: summer time in July even when typed in December.
+    m_zoneName->setText(TimeTexts::zoneName(m_zone, m_to->dateTime()));
     const QString why = problem();
     m_problem->setText(why);
     m_problem->setVisible(!why.isEmpty());

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
+#include <QTimeZone>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -34,13 +36,16 @@ private:
     void check();
     qint64 lastSeconds() const;
 
-    QDateTime m_present;
+    // Read again at every check: the dialog may stay open while the clock moves on.
+    QPointer<const TimeRangeModel> m_time;
+    QTimeZone m_zone;
     QRadioButton *m_lastChoice;
     QRadioButton *m_fixedChoice;
     QSpinBox *m_count;
     QComboBox *m_unit;
     QDateTimeEdit *m_from;
     QDateTimeEdit *m_to;
+    QLabel *m_zoneName;
     QLabel *m_problem;
     QDialogButtonBox *m_buttons;
 };
