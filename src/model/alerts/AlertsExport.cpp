@@ -2,6 +2,7 @@
 
 #include "alerts/AlertsModel.h"
 #include "net/Rfc3339.h"
+#include "values/Csv.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -12,13 +13,6 @@
 namespace nbr::AlertsExport {
 
 namespace {
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 QString openFor(const AlertRow &row, const QDateTime &now)
 {
@@ -53,13 +47,9 @@ QString csv(const QList<AlertRow> &rows)
 {
     QString out = QStringLiteral("severity,policy,resource,project,opened,condition,alert,console\r\n");
     for (const auto &row : rows) {
-        const QStringList fields{rawValue(row.severity), row.policyName, row.resourceName, row.target.project,
+        out += Csv::row({rawValue(row.severity), row.policyName, row.resourceName, row.target.project,
             row.alert.openTime ? Rfc3339::formatSeconds(*row.alert.openTime) : QString(), row.condition, row.alert.name,
-            consoleURL(row.alert).toString()};
-        QStringList quoted;
-        for (const auto &field : fields)
-            quoted.append(csvField(field));
-        out += quoted.join(u',') + QStringLiteral("\r\n");
+            consoleURL(row.alert).toString()});
     }
     return out;
 }
