@@ -1,14 +1,13 @@
 #include "alerts/AlertsExport.h"
 
 #include "alerts/AlertsModel.h"
+#include "loading/EventWait.h"
 #include "net/Rfc3339.h"
 #include "values/Csv.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace nbr::AlertsExport {
 
@@ -96,14 +95,10 @@ Result run(AlertsModel &alerts, Format format, int limitMSecs)
         [&](const QString &project) { return !alerts.hasRead(project) && !alerts.notes().contains(project); });
     if (unread)
         alerts.poll();
-    if (alerts.isReading()) {
-        QEventLoop loop;
-        QObject::connect(&alerts, &AlertsModel::projectRead, &loop, [&] {
-            if (!alerts.isReading())
-                loop.quit();
-        });
-        QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
-        loop.exec();
+    {
+        EventWait read{std::chrono::milliseconds(limitMSecs)};
+        read.watch(&alerts, &AlertsModel::projectRead);
+        read.until([&] { return !alerts.isReading(); });
     }
     for (const auto &project : projects) {
         if (alerts.notes().contains(project))

@@ -2,14 +2,13 @@
 
 #include "health/BurnRate.h"
 #include "health/ServiceHealthModel.h"
+#include "loading/EventWait.h"
 #include "state/AppModel.h"
 #include "values/Csv.h"
 #include "values/Instant.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimer>
 
 namespace nbr::HealthExport {
 
@@ -132,15 +131,10 @@ Result run(ServiceHealthModel &model, const QString &project, Format format, int
     if (!model.projects().contains(project))
         model.setProjects(model.projects() + QStringList{project});
     model.start();
-    const auto done = [&] { return model.isSettled(project) && !model.isReading(project); };
-    if (!done()) {
-        QEventLoop loop;
-        QObject::connect(&model, &ServiceHealthModel::changed, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
-        loop.exec();
+    {
+        EventWait read{std::chrono::milliseconds(limitMSecs)};
+        read.watch(&model, &ServiceHealthModel::changed);
+        read.until([&] { return model.isSettled(project) && !model.isReading(project); });
     }
     if (!model.isSettled(project)) {
         result.problems.append(project + QStringLiteral("/health: gave up waiting for Google"));
