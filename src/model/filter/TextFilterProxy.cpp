@@ -1,0 +1,20 @@
+#include "filter/TextFilterProxy.h"
+
+namespace nbr {
+
+bool TextFilterProxy::setText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == m_text)
+        return false;
+    m_text = trimmed;
+    invalidateRowsFilter();
+    return true;
+}
+
+bool TextFilterProxy::matches(const QString &name, const QString &detail) const
+{
+    return name.contains(m_text, Qt::CaseInsensitive) || detail.contains(m_text, Qt::CaseInsensitive);
+}
+
+} // namespace nbr
