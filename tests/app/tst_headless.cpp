@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -33,28 +32,12 @@ const QString checkout = QStringLiteral("shop-prod/cloudRun/checkout");
 const QString database = QStringLiteral("shop-prod/cloudSQL/orders-db");
 const QString serviceAccount = QStringLiteral("reports@shop-prod.iam.gserviceaccount.com");
 
-bool isProbe(const RecordedRequest &request)
-{
-    return request.queryValue("view") == u"HEADERS";
-}
-
-bool isCardRead(const RecordedRequest &request)
-{
-    return request.path.startsWith("/v3/") && request.queryValue("view") == u"FULL";
-}
-
-QString metricOf(const RecordedRequest &request)
-{
-    static const QRegularExpression metric(QStringLiteral("metric\\.type = \"([^\"]+)\""));
-    return metric.match(request.queryValue("filter")).captured(1);
-}
-
 // shop-prod's Cloud Monitoring: checkout (Cloud Run) and orders-db (PostgreSQL), a point each.
 FakeResponse shopProd(const RecordedRequest &request)
 {
     if (!request.path.startsWith("/v3/projects/shop-prod/timeSeries"))
         return FakeResponse::googleError(404, QStringLiteral("Requested entity was not found."));
-    if (isProbe(request)) {
+    if (request.isProbe()) {
         const QString filter = request.queryValue("filter");
         QJsonObject labels;
         if (filter.contains(u"run.googleapis.com"))
@@ -157,14 +140,7 @@ class TestHeadless : public QObject
     }
     AppRun runUnchanging(const QStringList &arguments) { return runUnchanging(arguments, launcher()); }
 
-    QList<RecordedRequest> cardReads() const
-    {
-        QList<RecordedRequest> found;
-        for (const auto &request : m_google->requests())
-            if (isCardRead(request))
-                found.append(request);
-        return found;
-    }
+    QList<RecordedRequest> cardReads() const { return m_google->requestsWhere(&RecordedRequest::isSeriesRead); }
 
     // A service-account key file in the home, made now, and the fake told its public half.
     QString serviceAccountFile(const TestKeys &keys, const TestKeys &registered,
@@ -250,9 +226,9 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         m_google->setHandler([&](const RecordedRequest &request) {
-            if (!isCardRead(request))
+            if (!request.isSeriesRead())
                 return shopProd(request);
-            const bool cpu = metricOf(request).contains(u"cpu/utilizations");
+            const bool cpu = request.metricType().contains(u"cpu/utilizations");
             ++reads;
             readAt.append(clock.elapsed());
             if (scenario == u"403" || (scenario == u"cpu 403" && cpu))
@@ -307,7 +283,7 @@ private Q_SLOTS:
     {
         keepSession();
         m_google->setHandler([](const RecordedRequest &request) {
-            if (isCardRead(request) && metricOf(request).contains(u"cpu/utilizations"))
+            if (request.isSeriesRead() && request.metricType().contains(u"cpu/utilizations"))
                 return FakeResponse::googleError(403, QStringLiteral("Permission denied"));
             return shopProd(request);
         });
@@ -331,7 +307,7 @@ private Q_SLOTS:
         keepSession();
         m_google->setHandler([](const RecordedRequest &request) {
             auto answer = shopProd(request);
-            return isCardRead(request) ? answer.after(35s) : answer;
+            return request.isSeriesRead() ? answer.after(35s) : answer;
         });
         QElapsedTimer took;
         took.start();
@@ -340,8 +316,9 @@ private Q_SLOTS:
         QVERIFY(took.elapsed() > 35'000);
         QSet<QString> metrics;
         for (const auto &read : cardReads()) {
-            QVERIFY2(!metrics.contains(metricOf(read)), qPrintable(metricOf(read) + QStringLiteral(" asked again")));
-            metrics.insert(metricOf(read));
+            QVERIFY2(
+                !metrics.contains(read.metricType()), qPrintable(read.metricType() + QStringLiteral(" asked again")));
+            metrics.insert(read.metricType());
         }
         QCOMPARE(metrics.size(), 5);
         // Five tables, each after its heading.
@@ -485,7 +462,7 @@ private Q_SLOTS:
                        "  shop-prod/cloudRun/checkout: run.requests run.errors5xx run.latency run.instances run.cpu "
                        "run.memory\n"
                        "  shop-prod/cloudSQL/orders-db: pg.transactions pg.connections sql.cpu sql.memory sql.disk\n"));
-        QVERIFY(std::count_if(m_google->requests().cbegin(), m_google->requests().cend(), isProbe) < 8);
+        QVERIFY(m_google->requestsWhere(&RecordedRequest::isProbe).size() < 8);
 
         run = runUnchanging({"--list", "--json"});
         QCOMPARE(run.exitCode, 0);

@@ -128,21 +128,22 @@ private Q_SLOTS:
         const SessionCache kept = m_home->keepSession(account);
         m_google->setHandler([](const RecordedRequest &request) {
             const auto answer = AppHome::shopProd(request);
-            return request.queryValue("view") == u"HEADERS" ? answer.after(std::chrono::milliseconds(150)) : answer;
+            return request.isProbe() ? answer.after(std::chrono::milliseconds(150)) : answer;
         });
         const auto run = launch({"--snapshot", home("out.png")},
             {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}});
         QVERIFY2(run.exitCode == 0, run.err.constData());
 
         const auto reads = requestsTo("/v3/");
-        const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
-        QVERIFY2(std::count_if(reads.cbegin(), reads.cend(), isProbe) < 8, "the picture waited for the discovery");
+        QVERIFY2(std::count_if(reads.cbegin(), reads.cend(), std::mem_fn(&RecordedRequest::isProbe)) < 8,
+            "the picture waited for the discovery");
         // Every series of every card was read, once (the alerts the picture marks are read apart).
         qsizetype series = 0;
         for (const auto &panel : Templates::panels(kept.projects.value("shop-prod").resources.constFirst()))
             series += panel.series.size();
-        const auto isCardRead
-            = [&](const RecordedRequest &request) { return request.path.endsWith("/timeSeries") && !isProbe(request); };
+        const auto isCardRead = [&](const RecordedRequest &request) {
+            return request.path.endsWith("/timeSeries") && !request.isProbe();
+        };
         QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), isCardRead), series);
         // A snapshot leaves the kept session as it was.
         QCOMPARE(SessionCache::load(home("cache/Nimbrel/session.json")), kept);

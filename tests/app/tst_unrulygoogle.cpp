@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -31,17 +30,6 @@ const QString database = QStringLiteral("shop-prod/cloudSQL/orders-db");
 // More than a process of this app may ever hold, whatever Google sends.
 constexpr long memoryCeilingKiB = 200 * 1024;
 
-bool isCardRead(const RecordedRequest &request)
-{
-    return request.path.startsWith("/v3/") && request.queryValue("view") == u"FULL";
-}
-
-QString metricOf(const RecordedRequest &request)
-{
-    static const QRegularExpression metric(QStringLiteral("metric\\.type = \"([^\"]+)\""));
-    return metric.match(request.queryValue("filter")).captured(1);
-}
-
 // Cloud Monitoring of `project`: shop-prod has one PostgreSQL database, orders-db, whose five cards
 // read one series each; other projects have nothing. Every card read is answered through `read`.
 FakeResponse ordersDb(const RecordedRequest &request, const std::function<FakeResponse(FakeResponse)> &read)
@@ -49,7 +37,7 @@ FakeResponse ordersDb(const RecordedRequest &request, const std::function<FakeRe
     if (!request.path.endsWith("/timeSeries"))
         return FakeResponse::googleError(404, QStringLiteral("Requested entity was not found."));
     const bool shop = request.path == "/v3/projects/shop-prod/timeSeries";
-    if (request.queryValue("view") == u"HEADERS") {
+    if (request.isProbe()) {
         if (!shop || !request.queryValue("filter").contains(u"postgresql/num_backends"))
             return FakeResponse::json({});
         const QJsonObject labels{{QStringLiteral("database_id"), QStringLiteral("shop-prod:orders-db")}};
@@ -195,14 +183,7 @@ class TestUnrulyGoogle : public QObject
         m_google->setHandler([read](const RecordedRequest &request) { return ordersDb(request, read); });
     }
 
-    QList<RecordedRequest> cardReads() const
-    {
-        QList<RecordedRequest> found;
-        for (const auto &request : m_google->requests())
-            if (isCardRead(request))
-                found.append(request);
-        return found;
-    }
+    QList<RecordedRequest> cardReads() const { return m_google->requestsWhere(&RecordedRequest::isSeriesRead); }
 
 private Q_SLOTS:
     void init()
@@ -243,8 +224,9 @@ private Q_SLOTS:
 
         QSet<QString> metrics;
         for (const auto &read : cardReads()) {
-            QVERIFY2(!metrics.contains(metricOf(read)), qPrintable(metricOf(read) + QStringLiteral(" asked again")));
-            metrics.insert(metricOf(read));
+            QVERIFY2(
+                !metrics.contains(read.metricType()), qPrintable(read.metricType() + QStringLiteral(" asked again")));
+            metrics.insert(read.metricType());
         }
         QCOMPARE(loaded(), metrics.size());
         QVERIFY2(!said.contains("failed"), said.constData());
@@ -354,7 +336,7 @@ private Q_SLOTS:
             const auto &requests = m_google->requests();
             return std::count_if(requests.cbegin(), requests.cend(), which);
         };
-        const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
+        const auto isProbe = &RecordedRequest::isProbe;
         QVERIFY2(QTest::qWaitFor([&] { return count(isProbe) == 8 * projects && cardReads().size() >= 5; }, 120'000),
             qPrintable(QString::number(count(isProbe))));
         QCOMPARE(process->state(), QProcess::Running);
