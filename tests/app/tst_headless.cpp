@@ -2,9 +2,7 @@
 // strict fake Google: its exit status says what it read, its output is checked as it is written,
 // it depends only on its options, and whatever happens it leaves the workspace, the settings, the
 // kept session and the keychain exactly as they were.
-#include "AppHome.h"
-#include "AppLaunch.h"
-#include "FakeGoogle.h"
+#include "LaunchFixture.h"
 #include "TestKeys.h"
 #include "net/Rfc3339.h"
 #include "storage/SessionCache.h"
@@ -82,20 +80,17 @@ QByteArray fileBytes(const QString &path)
 }
 } // namespace
 
-class TestHeadless : public QObject
+class TestHeadless : public QObject, LaunchFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<AppHome> m_home;
-    std::unique_ptr<FakeGoogle> m_google;
-
-    QString home(const QString &path) const { return m_home->path(path); }
-
-    AppLaunch launcher() const
+public:
+    TestHeadless()
+        : LaunchFixture({account, clientID, clientSecret, refreshToken})
     {
-        return AppLaunch(*m_home, m_google->url(), QStringLiteral(NBR_APP_BINARY), QStringLiteral(NBR_KEYCHAIN_TOOL));
     }
 
+private:
     static QMap<QString, QString> secrets()
     {
         return {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}};
@@ -163,19 +158,12 @@ class TestHeadless : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<AppHome>();
-        m_google = std::make_unique<FakeGoogle>();
-        m_google->oauth().registerClient(clientID, clientSecret);
-        m_google->oauth().issueRefreshToken(refreshToken, account);
+        setUpHome();
         m_google->setHandler(shopProd);
         m_home->leaveSavedState(clientID, account);
     }
 
-    void cleanup()
-    {
-        m_google.reset();
-        m_home.reset();
-    }
+    void cleanup() { tearDownHome(); }
 
     // The table of exit statuses, each against the real program and a Google that answers so.
     void exitStatus_data()

@@ -1,9 +1,7 @@
 // The built program against a Google that misbehaves as real servers sometimes do: answers slower
 // than the 30-second slide, answers that trickle, bodies that never end while the machine is busy,
 // and a start-up where every card and probe of many projects needs a token at once.
-#include "AppHome.h"
-#include "AppLaunch.h"
-#include "FakeGoogle.h"
+#include "LaunchFixture.h"
 #include "net/Rfc3339.h"
 #include "storage/SessionCache.h"
 #include "storage/WorkspaceStore.h"
@@ -138,18 +136,17 @@ private:
 };
 } // namespace
 
-class TestUnrulyGoogle : public QObject
+class TestUnrulyGoogle : public QObject, LaunchFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<AppHome> m_home;
-    std::unique_ptr<FakeGoogle> m_google;
-
-    AppLaunch launcher() const
+public:
+    TestUnrulyGoogle()
+        : LaunchFixture({account, clientID, clientSecret, refreshToken})
     {
-        return AppLaunch(*m_home, m_google->url(), QStringLiteral(NBR_APP_BINARY), QStringLiteral(NBR_KEYCHAIN_TOOL));
     }
 
+private:
     QMap<QString, QString> secrets() const
     {
         return {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}};
@@ -188,18 +185,11 @@ class TestUnrulyGoogle : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<AppHome>();
-        m_google = std::make_unique<FakeGoogle>();
-        m_google->oauth().registerClient(clientID, clientSecret);
-        m_google->oauth().issueRefreshToken(refreshToken, account);
+        setUpHome();
         m_home->leaveSavedState(clientID, account);
     }
 
-    void cleanup()
-    {
-        m_google.reset();
-        m_home.reset();
-    }
+    void cleanup() { tearDownHome(); }
 
     // In the window, an answer that takes 35 s outlives the 30-second slide and is still drawn:
     // one request per query, each card loaded with it.
