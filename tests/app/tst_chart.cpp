@@ -1,5 +1,6 @@
 // The chart as drawn and as it takes the pointer: its arithmetic is tested without a widget in
 // the model's tests.
+#include "ChartSeries.h"
 #include "values/WindowPreset.h"
 #include "views/chart/MetricChart.h"
 #include "views/style/Theme.h"
@@ -12,20 +13,9 @@
 #include <limits>
 
 using namespace nbr;
+using namespace nbr::test;
 
 Q_DECLARE_METATYPE(nbr::WindowPreset)
-
-namespace {
-const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
-
-Series line(const QString &name, const QList<double> &values)
-{
-    Series series{name, {}};
-    for (qsizetype i = 0; i < values.size(); ++i)
-        series.points.append({noon.addSecs(-3600 + 60 * i), values[i]});
-    return series;
-}
-} // namespace
 
 class TestChart : public QObject
 {
@@ -33,17 +23,7 @@ class TestChart : public QObject
 private Q_SLOTS:
     // A chart of any finite top, subnormals and the largest doubles included, lays out finite
     // lines and paints.
-    void chartOfAnyTopPaints_data()
-    {
-        QTest::addColumn<double>("top");
-        QTest::newRow("smallest subnormal") << 5e-324;
-        QTest::newRow("subnormal") << 1e-322;
-        QTest::newRow("smallest normal") << 2.2e-308;
-        QTest::newRow("tiny") << 1e-300;
-        QTest::newRow("axis cap") << 1e300;
-        QTest::newRow("largest double") << std::numeric_limits<double>::max();
-        QTest::newRow("ordinary") << 108.0;
-    }
+    void chartOfAnyTopPaints_data() { addAnyFiniteTop(); }
 
     void chartOfAnyTopPaints()
     {

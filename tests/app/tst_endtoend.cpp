@@ -35,7 +35,7 @@ private Q_SLOTS:
         // Sign-in and Cloud Monitoring, answered by one fake Google.
         f.google.setHandler([&f, email](const RecordedRequest &request) -> FakeResponse {
             if (request.path.startsWith("/v3/projects/shop-prod/timeSeries")) {
-                if (request.queryValue("view") == u"HEADERS") {
+                if (request.isProbe()) {
                     if (!request.queryValue("filter").contains(u"run.googleapis.com"))
                         return FakeResponse::json({});
                     const QJsonObject series{

@@ -2,9 +2,7 @@
 // strict fake Google: its exit status says what it read, its output is checked as it is written,
 // it depends only on its options, and whatever happens it leaves the workspace, the settings, the
 // kept session and the keychain exactly as they were.
-#include "AppHome.h"
-#include "AppLaunch.h"
-#include "FakeGoogle.h"
+#include "LaunchFixture.h"
 #include "TestKeys.h"
 #include "net/Rfc3339.h"
 #include "storage/SessionCache.h"
@@ -16,7 +14,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -33,28 +30,12 @@ const QString checkout = QStringLiteral("shop-prod/cloudRun/checkout");
 const QString database = QStringLiteral("shop-prod/cloudSQL/orders-db");
 const QString serviceAccount = QStringLiteral("reports@shop-prod.iam.gserviceaccount.com");
 
-bool isProbe(const RecordedRequest &request)
-{
-    return request.queryValue("view") == u"HEADERS";
-}
-
-bool isCardRead(const RecordedRequest &request)
-{
-    return request.path.startsWith("/v3/") && request.queryValue("view") == u"FULL";
-}
-
-QString metricOf(const RecordedRequest &request)
-{
-    static const QRegularExpression metric(QStringLiteral("metric\\.type = \"([^\"]+)\""));
-    return metric.match(request.queryValue("filter")).captured(1);
-}
-
 // shop-prod's Cloud Monitoring: checkout (Cloud Run) and orders-db (PostgreSQL), a point each.
 FakeResponse shopProd(const RecordedRequest &request)
 {
     if (!request.path.startsWith("/v3/projects/shop-prod/timeSeries"))
         return FakeResponse::googleError(404, QStringLiteral("Requested entity was not found."));
-    if (isProbe(request)) {
+    if (request.isProbe()) {
         const QString filter = request.queryValue("filter");
         QJsonObject labels;
         if (filter.contains(u"run.googleapis.com"))
@@ -99,20 +80,17 @@ QByteArray fileBytes(const QString &path)
 }
 } // namespace
 
-class TestHeadless : public QObject
+class TestHeadless : public QObject, LaunchFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<AppHome> m_home;
-    std::unique_ptr<FakeGoogle> m_google;
-
-    QString home(const QString &path) const { return m_home->path(path); }
-
-    AppLaunch launcher() const
+public:
+    TestHeadless()
+        : LaunchFixture({account, clientID, clientSecret, refreshToken})
     {
-        return AppLaunch(*m_home, m_google->url(), QStringLiteral(NBR_APP_BINARY), QStringLiteral(NBR_KEYCHAIN_TOOL));
     }
 
+private:
     static QMap<QString, QString> secrets()
     {
         return {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}};
@@ -157,14 +135,7 @@ class TestHeadless : public QObject
     }
     AppRun runUnchanging(const QStringList &arguments) { return runUnchanging(arguments, launcher()); }
 
-    QList<RecordedRequest> cardReads() const
-    {
-        QList<RecordedRequest> found;
-        for (const auto &request : m_google->requests())
-            if (isCardRead(request))
-                found.append(request);
-        return found;
-    }
+    QList<RecordedRequest> cardReads() const { return m_google->requestsWhere(&RecordedRequest::isSeriesRead); }
 
     // A service-account key file in the home, made now, and the fake told its public half.
     QString serviceAccountFile(const TestKeys &keys, const TestKeys &registered,
@@ -187,19 +158,12 @@ class TestHeadless : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<AppHome>();
-        m_google = std::make_unique<FakeGoogle>();
-        m_google->oauth().registerClient(clientID, clientSecret);
-        m_google->oauth().issueRefreshToken(refreshToken, account);
+        setUpHome();
         m_google->setHandler(shopProd);
         m_home->leaveSavedState(clientID, account);
     }
 
-    void cleanup()
-    {
-        m_google.reset();
-        m_home.reset();
-    }
+    void cleanup() { tearDownHome(); }
 
     // The table of exit statuses, each against the real program and a Google that answers so.
     void exitStatus_data()
@@ -250,9 +214,9 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         m_google->setHandler([&](const RecordedRequest &request) {
-            if (!isCardRead(request))
+            if (!request.isSeriesRead())
                 return shopProd(request);
-            const bool cpu = metricOf(request).contains(u"cpu/utilizations");
+            const bool cpu = request.metricType().contains(u"cpu/utilizations");
             ++reads;
             readAt.append(clock.elapsed());
             if (scenario == u"403" || (scenario == u"cpu 403" && cpu))
@@ -307,7 +271,7 @@ private Q_SLOTS:
     {
         keepSession();
         m_google->setHandler([](const RecordedRequest &request) {
-            if (isCardRead(request) && metricOf(request).contains(u"cpu/utilizations"))
+            if (request.isSeriesRead() && request.metricType().contains(u"cpu/utilizations"))
                 return FakeResponse::googleError(403, QStringLiteral("Permission denied"));
             return shopProd(request);
         });
@@ -331,7 +295,7 @@ private Q_SLOTS:
         keepSession();
         m_google->setHandler([](const RecordedRequest &request) {
             auto answer = shopProd(request);
-            return isCardRead(request) ? answer.after(35s) : answer;
+            return request.isSeriesRead() ? answer.after(35s) : answer;
         });
         QElapsedTimer took;
         took.start();
@@ -340,8 +304,9 @@ private Q_SLOTS:
         QVERIFY(took.elapsed() > 35'000);
         QSet<QString> metrics;
         for (const auto &read : cardReads()) {
-            QVERIFY2(!metrics.contains(metricOf(read)), qPrintable(metricOf(read) + QStringLiteral(" asked again")));
-            metrics.insert(metricOf(read));
+            QVERIFY2(
+                !metrics.contains(read.metricType()), qPrintable(read.metricType() + QStringLiteral(" asked again")));
+            metrics.insert(read.metricType());
         }
         QCOMPARE(metrics.size(), 5);
         // Five tables, each after its heading.
@@ -485,7 +450,7 @@ private Q_SLOTS:
                        "  shop-prod/cloudRun/checkout: run.requests run.errors5xx run.latency run.instances run.cpu "
                        "run.memory\n"
                        "  shop-prod/cloudSQL/orders-db: pg.transactions pg.connections sql.cpu sql.memory sql.disk\n"));
-        QVERIFY(std::count_if(m_google->requests().cbegin(), m_google->requests().cend(), isProbe) < 8);
+        QVERIFY(m_google->requestsWhere(&RecordedRequest::isProbe).size() < 8);
 
         run = runUnchanging({"--list", "--json"});
         QCOMPARE(run.exitCode, 0);

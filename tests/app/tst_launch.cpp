@@ -2,9 +2,7 @@
 // in a keyring session and XDG folders of its own, against the fake Google: what a previous run
 // left behind (settings, keychain items, a workspace with a real project) must be enough for the
 // first launch to read its charts.
-#include "AppHome.h"
-#include "AppLaunch.h"
-#include "FakeGoogle.h"
+#include "LaunchFixture.h"
 #include "storage/SessionCache.h"
 #include "templates/Templates.h"
 
@@ -24,20 +22,17 @@ const QString refreshToken = QStringLiteral("1//launch-refresh");
 
 } // namespace
 
-class TestLaunch : public QObject
+class TestLaunch : public QObject, LaunchFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<AppHome> m_home;
-    std::unique_ptr<FakeGoogle> m_google;
-
-    QString home(const QString &path) const { return m_home->path(path); }
-
-    AppLaunch launcher() const
+public:
+    TestLaunch()
+        : LaunchFixture({account, clientID, clientSecret, refreshToken})
     {
-        return AppLaunch(*m_home, m_google->url(), QStringLiteral(NBR_APP_BINARY), QStringLiteral(NBR_KEYCHAIN_TOOL));
     }
 
+private:
     QProcessEnvironment environment() const { return launcher().environment(); }
 
     // Runs the app with `arguments`, after storing `secrets` (account → value) in a fresh
@@ -74,18 +69,11 @@ class TestLaunch : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<AppHome>();
-        m_google = std::make_unique<FakeGoogle>();
-        m_google->oauth().registerClient(clientID, clientSecret);
-        m_google->oauth().issueRefreshToken(refreshToken, account);
+        setUpHome();
         m_google->setHandler(AppHome::shopProd);
     }
 
-    void cleanup()
-    {
-        m_google.reset();
-        m_home.reset();
-    }
+    void cleanup() { tearDownHome(); }
 
     // The launch with saved projects: the very first token request already carries the stored
     // secret, discovery finds the service and every card of the selected one loads.
@@ -128,21 +116,22 @@ private Q_SLOTS:
         const SessionCache kept = m_home->keepSession(account);
         m_google->setHandler([](const RecordedRequest &request) {
             const auto answer = AppHome::shopProd(request);
-            return request.queryValue("view") == u"HEADERS" ? answer.after(std::chrono::milliseconds(150)) : answer;
+            return request.isProbe() ? answer.after(std::chrono::milliseconds(150)) : answer;
         });
         const auto run = launch({"--snapshot", home("out.png")},
             {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}});
         QVERIFY2(run.exitCode == 0, run.err.constData());
 
         const auto reads = requestsTo("/v3/");
-        const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
-        QVERIFY2(std::count_if(reads.cbegin(), reads.cend(), isProbe) < 8, "the picture waited for the discovery");
+        QVERIFY2(std::count_if(reads.cbegin(), reads.cend(), std::mem_fn(&RecordedRequest::isProbe)) < 8,
+            "the picture waited for the discovery");
         // Every series of every card was read, once (the alerts the picture marks are read apart).
         qsizetype series = 0;
         for (const auto &panel : Templates::panels(kept.projects.value("shop-prod").resources.constFirst()))
             series += panel.series.size();
-        const auto isCardRead
-            = [&](const RecordedRequest &request) { return request.path.endsWith("/timeSeries") && !isProbe(request); };
+        const auto isCardRead = [&](const RecordedRequest &request) {
+            return request.path.endsWith("/timeSeries") && !request.isProbe();
+        };
         QCOMPARE(std::count_if(reads.cbegin(), reads.cend(), isCardRead), series);
         // A snapshot leaves the kept session as it was.
         QCOMPARE(SessionCache::load(home("cache/Nimbrel/session.json")), kept);

@@ -1,9 +1,7 @@
 // The built program against a Google that misbehaves as real servers sometimes do: answers slower
 // than the 30-second slide, answers that trickle, bodies that never end while the machine is busy,
 // and a start-up where every card and probe of many projects needs a token at once.
-#include "AppHome.h"
-#include "AppLaunch.h"
-#include "FakeGoogle.h"
+#include "LaunchFixture.h"
 #include "net/Rfc3339.h"
 #include "storage/SessionCache.h"
 #include "storage/WorkspaceStore.h"
@@ -11,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -31,17 +28,6 @@ const QString database = QStringLiteral("shop-prod/cloudSQL/orders-db");
 // More than a process of this app may ever hold, whatever Google sends.
 constexpr long memoryCeilingKiB = 200 * 1024;
 
-bool isCardRead(const RecordedRequest &request)
-{
-    return request.path.startsWith("/v3/") && request.queryValue("view") == u"FULL";
-}
-
-QString metricOf(const RecordedRequest &request)
-{
-    static const QRegularExpression metric(QStringLiteral("metric\\.type = \"([^\"]+)\""));
-    return metric.match(request.queryValue("filter")).captured(1);
-}
-
 // Cloud Monitoring of `project`: shop-prod has one PostgreSQL database, orders-db, whose five cards
 // read one series each; other projects have nothing. Every card read is answered through `read`.
 FakeResponse ordersDb(const RecordedRequest &request, const std::function<FakeResponse(FakeResponse)> &read)
@@ -49,7 +35,7 @@ FakeResponse ordersDb(const RecordedRequest &request, const std::function<FakeRe
     if (!request.path.endsWith("/timeSeries"))
         return FakeResponse::googleError(404, QStringLiteral("Requested entity was not found."));
     const bool shop = request.path == "/v3/projects/shop-prod/timeSeries";
-    if (request.queryValue("view") == u"HEADERS") {
+    if (request.isProbe()) {
         if (!shop || !request.queryValue("filter").contains(u"postgresql/num_backends"))
             return FakeResponse::json({});
         const QJsonObject labels{{QStringLiteral("database_id"), QStringLiteral("shop-prod:orders-db")}};
@@ -150,18 +136,17 @@ private:
 };
 } // namespace
 
-class TestUnrulyGoogle : public QObject
+class TestUnrulyGoogle : public QObject, LaunchFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<AppHome> m_home;
-    std::unique_ptr<FakeGoogle> m_google;
-
-    AppLaunch launcher() const
+public:
+    TestUnrulyGoogle()
+        : LaunchFixture({account, clientID, clientSecret, refreshToken})
     {
-        return AppLaunch(*m_home, m_google->url(), QStringLiteral(NBR_APP_BINARY), QStringLiteral(NBR_KEYCHAIN_TOOL));
     }
 
+private:
     QMap<QString, QString> secrets() const
     {
         return {{QStringLiteral("oauthClientSecret"), clientSecret}, {account, refreshToken}};
@@ -195,30 +180,16 @@ class TestUnrulyGoogle : public QObject
         m_google->setHandler([read](const RecordedRequest &request) { return ordersDb(request, read); });
     }
 
-    QList<RecordedRequest> cardReads() const
-    {
-        QList<RecordedRequest> found;
-        for (const auto &request : m_google->requests())
-            if (isCardRead(request))
-                found.append(request);
-        return found;
-    }
+    QList<RecordedRequest> cardReads() const { return m_google->requestsWhere(&RecordedRequest::isSeriesRead); }
 
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<AppHome>();
-        m_google = std::make_unique<FakeGoogle>();
-        m_google->oauth().registerClient(clientID, clientSecret);
-        m_google->oauth().issueRefreshToken(refreshToken, account);
+        setUpHome();
         m_home->leaveSavedState(clientID, account);
     }
 
-    void cleanup()
-    {
-        m_google.reset();
-        m_home.reset();
-    }
+    void cleanup() { tearDownHome(); }
 
     // In the window, an answer that takes 35 s outlives the 30-second slide and is still drawn:
     // one request per query, each card loaded with it.
@@ -243,8 +214,9 @@ private Q_SLOTS:
 
         QSet<QString> metrics;
         for (const auto &read : cardReads()) {
-            QVERIFY2(!metrics.contains(metricOf(read)), qPrintable(metricOf(read) + QStringLiteral(" asked again")));
-            metrics.insert(metricOf(read));
+            QVERIFY2(
+                !metrics.contains(read.metricType()), qPrintable(read.metricType() + QStringLiteral(" asked again")));
+            metrics.insert(read.metricType());
         }
         QCOMPARE(loaded(), metrics.size());
         QVERIFY2(!said.contains("failed"), said.constData());
@@ -354,7 +326,7 @@ private Q_SLOTS:
             const auto &requests = m_google->requests();
             return std::count_if(requests.cbegin(), requests.cend(), which);
         };
-        const auto isProbe = [](const RecordedRequest &request) { return request.queryValue("view") == u"HEADERS"; };
+        const auto isProbe = &RecordedRequest::isProbe;
         QVERIFY2(QTest::qWaitFor([&] { return count(isProbe) == 8 * projects && cardReads().size() >= 5; }, 120'000),
             qPrintable(QString::number(count(isProbe))));
         QCOMPARE(process->state(), QProcess::Running);

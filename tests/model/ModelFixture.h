@@ -71,6 +71,14 @@ public:
     }
 
     std::unique_ptr<AppModel> makeModel() { return std::make_unique<AppModel>(environment()); }
+    // The demo project over the last hour: numbers that depend only on the fixture's clock.
+    std::unique_ptr<AppModel> makeDemoModel()
+    {
+        auto model = makeModel();
+        model->projects()->addDemoProject();
+        model->time()->setPreset(WindowPreset::hour1);
+        return model;
+    }
 
     // What an earlier run left behind for a signed-in account: the client ID in the settings, its
     // secret and the account's refresh token in the keychain. The fake Google knows that client

@@ -1,5 +1,6 @@
 // The chart's arithmetic, without a widget: the value axis, round marks, time marks and formats,
 // the curve and the reduction of many points to the plot's pixel columns.
+#include "ChartSeries.h"
 #include "chart/ChartMath.h"
 #include "values/MetricUnit.h"
 
@@ -13,20 +14,9 @@
 #include <limits>
 
 using namespace nbr;
+using namespace nbr::test;
 
 Q_DECLARE_METATYPE(nbr::MetricUnit)
-
-namespace {
-const QDateTime noon(QDate(2026, 3, 2), QTime(12, 0), Qt::UTC);
-
-Series line(const QString &name, const QList<double> &values)
-{
-    Series series{name, {}};
-    for (qsizetype i = 0; i < values.size(); ++i)
-        series.points.append({noon.addSecs(-3600 + 60 * i), values[i]});
-    return series;
-}
-} // namespace
 
 class TestChartMath : public QObject
 {
@@ -139,17 +129,7 @@ private Q_SLOTS:
 
     // Any finite top gets a few finite, rising marks in bounded time, subnormals and the largest
     // doubles included (a subnormal top once made the step 0 and the mark loop endless).
-    void valueMarksForAnyTop_data()
-    {
-        QTest::addColumn<double>("top");
-        QTest::newRow("smallest subnormal") << 5e-324;
-        QTest::newRow("subnormal") << 1e-322;
-        QTest::newRow("smallest normal") << 2.2e-308;
-        QTest::newRow("tiny") << 1e-300;
-        QTest::newRow("axis cap") << 1e300;
-        QTest::newRow("largest double") << std::numeric_limits<double>::max();
-        QTest::newRow("ordinary") << 108.0;
-    }
+    void valueMarksForAnyTop_data() { addAnyFiniteTop(); }
 
     void valueMarksForAnyTop()
     {

@@ -17,14 +17,6 @@ class TestExport : public QObject
 
     std::unique_ptr<ModelFixture> f;
 
-    std::unique_ptr<AppModel> demo()
-    {
-        auto model = f->makeModel();
-        model->projects()->addDemoProject();
-        model->time()->setPreset(WindowPreset::hour1);
-        return model;
-    }
-
     static QString golden(const char *name)
     {
         QFile file(QStringLiteral(NBR_GOLDEN_DIR "/") + QString::fromLatin1(name));
@@ -37,7 +29,7 @@ private Q_SLOTS:
 
     void demoPanelAsCSV()
     {
-        auto model = demo();
+        auto model = f->makeDemoModel();
         const auto result = PanelExport::run(*model, QStringLiteral("demo-shop-prod/cloudRun/checkout-api"),
             QStringLiteral("run.latency"), PanelExport::Format::csv);
         QCOMPARE(result.problems, QStringList());
@@ -50,7 +42,7 @@ private Q_SLOTS:
     // Every panel when none is named: a table each, after its id and title.
     void demoResourceAsJSON()
     {
-        auto model = demo();
+        auto model = f->makeDemoModel();
         model->time()->setComparison(Comparison::dayBefore, false);
         const auto result = PanelExport::run(
             *model, QStringLiteral("demo-shop-prod/cloudSQL/orders-db"), std::nullopt, PanelExport::Format::json);
@@ -89,7 +81,7 @@ private Q_SLOTS:
         QFETCH(QString, resource);
         QFETCH(QString, panel);
         QFETCH(QString, problem);
-        auto model = demo();
+        auto model = f->makeDemoModel();
         const auto result = PanelExport::run(
             *model, resource, panel.isEmpty() ? std::nullopt : std::optional(panel), PanelExport::Format::csv);
         QCOMPARE(result.exitCode, 1);

@@ -20,14 +20,6 @@ class TestHealthExport : public QObject
 
     std::unique_ptr<ModelFixture> f;
 
-    std::unique_ptr<AppModel> demo()
-    {
-        auto model = f->makeModel();
-        model->projects()->addDemoProject();
-        model->time()->setPreset(WindowPreset::hour1);
-        return model;
-    }
-
 private Q_SLOTS:
     void init() { f = std::make_unique<ModelFixture>(); }
     void cleanup() { f.reset(); }
@@ -52,7 +44,7 @@ private Q_SLOTS:
 
     void demoAsCSV()
     {
-        auto model = demo();
+        auto model = f->makeDemoModel();
         const auto result = HealthExport::run(*model, DemoSource::projectID, HealthExport::Format::csv);
         QCOMPARE(result.problems, QStringList());
         QCOMPARE(result.exitCode, 0);
@@ -78,7 +70,7 @@ private Q_SLOTS:
 
     void demoAsJSON()
     {
-        auto model = demo();
+        auto model = f->makeDemoModel();
         const auto result = HealthExport::run(*model, DemoSource::projectID, HealthExport::Format::json);
         QCOMPARE(result.exitCode, 0);
         const auto json = QJsonDocument::fromJson(result.output.toUtf8()).object();
@@ -97,7 +89,7 @@ private Q_SLOTS:
 
     void unknownProject()
     {
-        auto model = demo();
+        auto model = f->makeDemoModel();
         const auto result = HealthExport::run(*model, "nobody-prod", HealthExport::Format::csv);
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.problems, QStringList{"no project nobody-prod in the workspace"});

@@ -24,9 +24,7 @@ private Q_SLOTS:
 
     void demoProject()
     {
-        auto model = f->makeModel();
-        model->projects()->addDemoProject();
-        model->time()->setPreset(WindowPreset::hour1);
+        auto model = f->makeDemoModel();
         const auto csv = OverviewExport::run(
             *model, {QStringLiteral("demo-shop-prod")}, PanelExport::Format::csv, std::chrono::seconds(30));
         QCOMPARE(csv.problems, QStringList());

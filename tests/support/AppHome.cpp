@@ -57,7 +57,7 @@ FakeResponse AppHome::shopProd(const RecordedRequest &request)
 {
     if (!request.path.startsWith("/v3/projects/shop-prod/timeSeries"))
         return FakeResponse::googleError(404, QStringLiteral("Requested entity was not found."));
-    if (request.queryValue("view") == u"HEADERS") {
+    if (request.isProbe()) {
         if (!request.queryValue("filter").contains(u"run.googleapis.com"))
             return FakeResponse::json({});
         const QJsonObject labels{{QStringLiteral("service_name"), QStringLiteral("checkout")}};

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -26,6 +27,12 @@ QString RecordedRequest::queryValue(const QByteArray &name) const
             return QString::fromUtf8(QByteArray::fromPercentEncoding(item.mid(eq + 1)));
     }
     return {};
+}
+
+QString RecordedRequest::metricType() const
+{
+    static const QRegularExpression metric(QStringLiteral("metric\\.type = \"([^\"]+)\""));
+    return metric.match(queryValue("filter")).captured(1);
 }
 
 FakeResponse FakeResponse::json(const QJsonObject &object, int status)
@@ -103,6 +110,13 @@ FakeGoogle::~FakeGoogle()
 QUrl FakeGoogle::url() const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+}
+
+QList<RecordedRequest> FakeGoogle::requestsWhere(const std::function<bool(const RecordedRequest &)> &which) const
+{
+    QList<RecordedRequest> found;
+    std::copy_if(m_requests.cbegin(), m_requests.cend(), std::back_inserter(found), which);
+    return found;
 }
 
 void FakeGoogle::onReadyRead(QTcpSocket *socket)

@@ -33,6 +33,13 @@ struct RecordedRequest {
     QList<QByteArray> queryNames() const;
     // The decoded value of the first query item of that name; null when absent.
     QString queryValue(const QByteArray &name) const;
+
+    // A time-series list as discovery sends it (labels only, to learn what exists) and as a chart
+    // reads its points.
+    bool isProbe() const { return queryValue("view") == u"HEADERS"; }
+    bool isSeriesRead() const { return path.startsWith("/v3/") && queryValue("view") == u"FULL"; }
+    // The metric type its filter names ("cloudsql.googleapis.com/database/cpu/utilization"), or empty.
+    QString metricType() const;
 };
 
 struct FakeResponse {
@@ -108,6 +115,7 @@ public:
     // the answer names a delay of its own.
     void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    QList<RecordedRequest> requestsWhere(const std::function<bool(const RecordedRequest &)> &which) const;
     // Body bytes written by endless and trickling answers so far.
     qint64 streamedBytes() const { return m_streamedBytes; }
     // Google's sign-in endpoints. Every token request is checked against the client (a missing

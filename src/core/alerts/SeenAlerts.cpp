@@ -1,14 +1,11 @@
 #include "alerts/SeenAlerts.h"
 
-#include "values/Error.h"
+#include "storage/CacheFile.h"
 #include "values/Instant.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace nbr {
 
@@ -39,14 +36,10 @@ SeenAlerts SeenAlerts::decode(const QByteArray &json)
 
 SeenAlerts SeenAlerts::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // A few hundred bytes an alert; a file far larger than any real one is not ours to read.
     constexpr qint64 limit = 16 * 1024 * 1024;
-    if (file.size() > limit)
-        return {};
-    return decode(file.readAll());
+    const auto bytes = CacheFile::read(path, limit);
+    return bytes ? decode(*bytes) : SeenAlerts{};
 }
 
 QByteArray SeenAlerts::encode() const
@@ -64,14 +57,7 @@ QByteArray SeenAlerts::encode() const
 
 void SeenAlerts::save(const QString &path) const
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw FileError(QStringLiteral("“%1” could not be written: its folder could not be made").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
-    file.write(encode());
-    if (!file.commit())
-        throw FileError(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+    CacheFile::write(path, encode());
 }
 
 bool SeenAlerts::prune(const QDateTime &now, const QSet<QString> &keep)

@@ -1,14 +1,12 @@
 #include "storage/SessionCache.h"
 
+#include "storage/CacheFile.h"
 #include "values/Error.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace nbr {
@@ -57,14 +55,10 @@ SessionCache SessionCache::decode(const QByteArray &json)
 
 SessionCache SessionCache::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // A cache has no business being large; anything past this is not ours.
     constexpr qint64 maxBytes = 64LL * 1024 * 1024;
-    if (file.size() > maxBytes)
-        return {};
-    return decode(file.readAll());
+    const auto bytes = CacheFile::read(path, maxBytes);
+    return bytes ? decode(*bytes) : SessionCache{};
 }
 
 QByteArray SessionCache::encode() const
@@ -87,14 +81,7 @@ QByteArray SessionCache::encode() const
 
 void SessionCache::save(const QString &path) const
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw FileError(QStringLiteral("“%1” could not be written: its folder could not be made").arg(path));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
-    file.write(encode());
-    if (!file.commit())
-        throw FileError(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+    CacheFile::write(path, encode());
 }
 
 } // namespace nbr

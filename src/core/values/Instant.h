@@ -25,6 +25,12 @@ inline QDateTime fromUnixSeconds(double seconds)
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC);
 }
 
+// ISO 8601 in UTC, to the second ("2026-03-02T12:00:00Z"), as the exports write instants.
+inline QString isoText(const QDateTime &instant)
+{
+    return instant.toUTC().toString(Qt::ISODate);
+}
+
 inline double toUnixSeconds(const QDateTime &instant)
 {
     return double(instant.toMSecsSinceEpoch()) / 1000.0;

@@ -1,36 +1,15 @@
 #include "values/SeriesExport.h"
 
 #include "templates/QueryModel.h"
+#include "values/Csv.h"
+#include "values/Instant.h"
 
 #include <QJsonArray>
-#include <QLocale>
 #include <QMap>
 
 #include <cmath>
 
 namespace nbr::SeriesExport {
-
-namespace {
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-// The shortest text that reads back as the same double.
-QString rawNumber(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString isoTime(const QDateTime &date)
-{
-    return date.toUTC().toString(Qt::ISODate);
-}
-} // namespace
 
 QString unitText(MetricUnit unit)
 {
@@ -57,9 +36,9 @@ QString csv(const QList<Series> &series, MetricUnit unit, const std::optional<QT
 {
     QStringList header{QStringLiteral("time (UTC)")};
     if (zone)
-        header.append(csvField(QStringLiteral("time (") + QString::fromUtf8(zone->id()) + u')'));
+        header.append(QStringLiteral("time (") + QString::fromUtf8(zone->id()) + u')');
     for (const auto &one : series)
-        header.append(csvField(one.name + QStringLiteral(" (") + unitText(unit) + u')'));
+        header.append(one.name + QStringLiteral(" (") + unitText(unit) + u')');
     // Every instant any series has, each with its value per series.
     QMap<QDateTime, QList<std::optional<double>>> rows;
     for (qsizetype column = 0; column < series.size(); ++column) {
@@ -71,14 +50,14 @@ QString csv(const QList<Series> &series, MetricUnit unit, const std::optional<QT
             row[column] = point.value;
         }
     }
-    QString text = header.join(u',') + QStringLiteral("\r\n");
+    QString text = Csv::row(header);
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        QStringList cells{isoTime(it.key())};
+        QStringList cells{Instant::isoText(it.key())};
         if (zone)
             cells.append(it.key().toTimeZone(*zone).toString(Qt::ISODate));
         for (const auto &value : it.value())
-            cells.append(value ? rawNumber(*value) : QString());
-        text += cells.join(u',') + QStringLiteral("\r\n");
+            cells.append(Csv::number(value));
+        text += Csv::row(cells);
     }
     return text;
 }
@@ -91,16 +70,16 @@ QJsonObject json(const PanelTemplate &panel, const QList<Series> &series, const 
         for (const auto &point : one.points) {
             if (!std::isfinite(point.value))
                 continue;
-            points.append(
-                QJsonObject{{QStringLiteral("time"), isoTime(point.date)}, {QStringLiteral("value"), point.value}});
+            points.append(QJsonObject{
+                {QStringLiteral("time"), Instant::isoText(point.date)}, {QStringLiteral("value"), point.value}});
         }
         seriesArray.append(QJsonObject{{QStringLiteral("name"), one.name}, {QStringLiteral("points"), points}});
     }
     return {{QStringLiteral("panel"), panel.id}, {QStringLiteral("title"), panel.title},
         {QStringLiteral("unit"), rawValue(panel.unit)},
         {QStringLiteral("window"),
-            QJsonObject{
-                {QStringLiteral("start"), isoTime(window.start)}, {QStringLiteral("end"), isoTime(window.end)}}},
+            QJsonObject{{QStringLiteral("start"), Instant::isoText(window.start)},
+                {QStringLiteral("end"), Instant::isoText(window.end)}}},
         {QStringLiteral("alignmentSeconds"), window.alignmentSeconds()}, {QStringLiteral("series"), seriesArray}};
 }
 

@@ -1,24 +1,17 @@
 #include "alerts/AlertsExport.h"
 
 #include "alerts/AlertsModel.h"
+#include "loading/EventWait.h"
 #include "net/Rfc3339.h"
+#include "values/Csv.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace nbr::AlertsExport {
 
 namespace {
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 QString openFor(const AlertRow &row, const QDateTime &now)
 {
@@ -53,13 +46,9 @@ QString csv(const QList<AlertRow> &rows)
 {
     QString out = QStringLiteral("severity,policy,resource,project,opened,condition,alert,console\r\n");
     for (const auto &row : rows) {
-        const QStringList fields{rawValue(row.severity), row.policyName, row.resourceName, row.target.project,
+        out += Csv::row({rawValue(row.severity), row.policyName, row.resourceName, row.target.project,
             row.alert.openTime ? Rfc3339::formatSeconds(*row.alert.openTime) : QString(), row.condition, row.alert.name,
-            consoleURL(row.alert).toString()};
-        QStringList quoted;
-        for (const auto &field : fields)
-            quoted.append(csvField(field));
-        out += quoted.join(u',') + QStringLiteral("\r\n");
+            consoleURL(row.alert).toString()});
     }
     return out;
 }
@@ -106,14 +95,10 @@ Result run(AlertsModel &alerts, Format format, int limitMSecs)
         [&](const QString &project) { return !alerts.hasRead(project) && !alerts.notes().contains(project); });
     if (unread)
         alerts.poll();
-    if (alerts.isReading()) {
-        QEventLoop loop;
-        QObject::connect(&alerts, &AlertsModel::projectRead, &loop, [&] {
-            if (!alerts.isReading())
-                loop.quit();
-        });
-        QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
-        loop.exec();
+    {
+        EventWait read{std::chrono::milliseconds(limitMSecs)};
+        read.watch(&alerts, &AlertsModel::projectRead);
+        read.until([&] { return !alerts.isReading(); });
     }
     for (const auto &project : projects) {
         if (alerts.notes().contains(project))

@@ -6,36 +6,16 @@
 #include "overview/OverviewTable.h"
 #include "overview/OverviewTexts.h"
 #include "state/AppModel.h"
+#include "values/Csv.h"
+#include "values/Instant.h"
 #include "values/SeriesExport.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
-#include <QTimer>
 
 namespace nbr::OverviewExport {
 
 namespace {
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString rawNumber(const std::optional<double> &value)
-{
-    return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
-}
-
-QString isoTime(const QDateTime &date)
-{
-    return date.toUTC().toString(Qt::ISODate);
-}
 
 QJsonValue jsonNumber(const std::optional<double> &value)
 {
@@ -60,15 +40,14 @@ QString csv(const OverviewTable &table)
         const auto &headlines = Headlines::of(row->kind);
         for (int h = 0; h < headlines.size(); ++h) {
             const OverviewCell *cell = h < row->cells.size() ? &row->cells[h] : nullptr;
-            const QStringList fields{csvField(row->project), rawValue(row->kind), csvField(row->resource.name),
-                csvField(row->resource.detail().value_or(QString())), csvField(headlines[h].title()),
-                csvField(SeriesExport::unitText(headlines[h].unit)),
-                cell && cell->now ? isoTime(cell->now->date) : QString(),
-                rawNumber(cell && cell->now ? std::optional(cell->now->value) : std::nullopt),
-                rawNumber(cell ? cell->dayBefore : std::nullopt), rawNumber(cell ? cell->change : std::nullopt),
-                csvField(Unusual::statusText(
-                    row->alert ? Unusual::Reason::alert : (cell ? cell->verdict.reason : Unusual::Reason::none)))};
-            text += fields.join(u',') + QStringLiteral("\r\n");
+            text += Csv::row(
+                {row->project, rawValue(row->kind), row->resource.name, row->resource.detail().value_or(QString()),
+                    headlines[h].title(), SeriesExport::unitText(headlines[h].unit),
+                    cell && cell->now ? Instant::isoText(cell->now->date) : QString(),
+                    Csv::number(cell && cell->now ? std::optional(cell->now->value) : std::nullopt),
+                    Csv::number(cell ? cell->dayBefore : std::nullopt), Csv::number(cell ? cell->change : std::nullopt),
+                    Unusual::statusText(
+                        row->alert ? Unusual::Reason::alert : (cell ? cell->verdict.reason : Unusual::Reason::none))});
         }
     }
     return text;
@@ -105,17 +84,17 @@ QJsonObject json(const OverviewTable &table, const std::optional<TimeWindow> &wi
             if (h < row->cells.size()) {
                 const OverviewCell &cell = row->cells[h];
                 if (cell.now) {
-                    one.insert(QStringLiteral("time"), isoTime(cell.now->date));
+                    one.insert(QStringLiteral("time"), Instant::isoText(cell.now->date));
                     one.insert(QStringLiteral("now"), cell.now->value);
                 }
                 insertPresent(one, QStringLiteral("dayBefore"), jsonNumber(cell.dayBefore));
                 insertPresent(one, QStringLiteral("changePercent"), jsonNumber(cell.change));
                 QJsonArray points;
                 for (const auto &point : cell.sparkline)
-                    points.append(
-                        QJsonObject{{QStringLiteral("time"),
-                                        isoTime(QDateTime::fromMSecsSinceEpoch(qint64(point.x() * 1000), Qt::UTC))},
-                            {QStringLiteral("value"), point.y()}});
+                    points.append(QJsonObject{
+                        {QStringLiteral("time"),
+                            Instant::isoText(QDateTime::fromMSecsSinceEpoch(qint64(point.x() * 1000), Qt::UTC))},
+                        {QStringLiteral("value"), point.y()}});
                 one.insert(QStringLiteral("points"), points);
             }
             values.append(one);
@@ -133,8 +112,8 @@ QJsonObject json(const OverviewTable &table, const std::optional<TimeWindow> &wi
         {QStringLiteral("projects"), QJsonArray::fromStringList(table.projects())}, {QStringLiteral("kinds"), kinds}};
     if (window)
         document.insert(QStringLiteral("window"),
-            QJsonObject{{QStringLiteral("start"), isoTime(window->start)},
-                {QStringLiteral("end"), isoTime(window->end)},
+            QJsonObject{{QStringLiteral("start"), Instant::isoText(window->start)},
+                {QStringLiteral("end"), Instant::isoText(window->end)},
                 {QStringLiteral("alignmentSeconds"), window->alignmentSeconds()}});
     return document;
 }

@@ -2,49 +2,22 @@
 
 #include "health/BurnRate.h"
 #include "health/ServiceHealthModel.h"
+#include "loading/EventWait.h"
 #include "state/AppModel.h"
+#include "values/Csv.h"
+#include "values/Instant.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
-#include <QTimer>
 
 namespace nbr::HealthExport {
 
 namespace {
 
-QString csvField(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-QString number(const std::optional<double> &value)
-{
-    return value ? QString::number(*value, 'g', QLocale::FloatingPointShortest) : QString();
-}
-
-QString row(const QStringList &cells)
-{
-    QStringList fields;
-    for (const auto &cell : cells)
-        fields.append(csvField(cell));
-    return fields.join(u',') + QStringLiteral("\r\n");
-}
-
 void insert(QJsonObject &object, const QString &key, const std::optional<double> &value)
 {
     if (value)
         object.insert(key, *value);
-}
-
-QString isoTime(const QDateTime &date)
-{
-    return date.toUTC().toString(Qt::ISODate);
 }
 
 // Every cell of the matrix that says something: read, or expected and missing.
@@ -72,21 +45,22 @@ std::optional<QString> projectOfSelection(const QString &selection)
 QString csv(const ProjectHealth &health)
 {
     QString text = QStringLiteral("# objectives\r\n");
-    text += row({QStringLiteral("service"), QStringLiteral("objective"), QStringLiteral("goal"),
+    text += Csv::row({QStringLiteral("service"), QStringLiteral("objective"), QStringLiteral("goal"),
         QStringLiteral("period"), QStringLiteral("compliance"), QStringLiteral("budget remaining"),
         QStringLiteral("burn rate 1h"), QStringLiteral("burn rate 6h"), QStringLiteral("state")});
     for (const auto &o : health.objectives) {
-        text += row({o.service.displayName, o.objective.displayName, number(o.objective.goal), o.objective.periodText(),
-            number(o.numbers.compliance), number(o.numbers.budgetRemaining), number(o.numbers.burnRate1h),
-            number(o.numbers.burnRate6h), title(o.state())});
+        text += Csv::row({o.service.displayName, o.objective.displayName, Csv::number(o.objective.goal),
+            o.objective.periodText(), Csv::number(o.numbers.compliance), Csv::number(o.numbers.budgetRemaining),
+            Csv::number(o.numbers.burnRate1h), Csv::number(o.numbers.burnRate6h), title(o.state())});
     }
     text += QStringLiteral("\r\n# uptime checks\r\n");
-    text += row({QStringLiteral("check"), QStringLiteral("resource"), QStringLiteral("location"),
+    text += Csv::row({QStringLiteral("check"), QStringLiteral("resource"), QStringLiteral("location"),
         QStringLiteral("state"), QStringLiteral("passed over range"), QStringLiteral("latest passed"),
         QStringLiteral("latency (ms)"), QStringLiteral("mean latency (ms)")});
     eachCell(health.uptime, [&](const UptimeCheck &check, const QString &location, const UptimeCell &cell) {
-        text += row({check.displayName, check.resource, location, title(cell.state), number(cell.passedOverRange),
-            number(cell.latestPassed), number(cell.latencyMs), number(cell.meanLatencyMs)});
+        text += Csv::row(
+            {check.displayName, check.resource, location, title(cell.state), Csv::number(cell.passedOverRange),
+                Csv::number(cell.latestPassed), Csv::number(cell.latencyMs), Csv::number(cell.meanLatencyMs)});
     });
     return text;
 }
@@ -123,11 +97,11 @@ QJsonObject json(const QString &project, const ProjectHealth &health, const Time
     QJsonObject document{{QStringLiteral("project"), project}, {QStringLiteral("objectives"), objectives},
         {QStringLiteral("uptime"), uptime},
         {QStringLiteral("uptimeWindow"),
-            QJsonObject{{QStringLiteral("start"), isoTime(uptimeWindow.start)},
-                {QStringLiteral("end"), isoTime(uptimeWindow.end)}}},
+            QJsonObject{{QStringLiteral("start"), Instant::isoText(uptimeWindow.start)},
+                {QStringLiteral("end"), Instant::isoText(uptimeWindow.end)}}},
         {QStringLiteral("notes"), QJsonArray::fromStringList(problems(health))}};
     if (health.readAt)
-        document.insert(QStringLiteral("readAt"), isoTime(*health.readAt));
+        document.insert(QStringLiteral("readAt"), Instant::isoText(*health.readAt));
     return document;
 }
 
@@ -157,15 +131,10 @@ Result run(ServiceHealthModel &model, const QString &project, Format format, int
     if (!model.projects().contains(project))
         model.setProjects(model.projects() + QStringList{project});
     model.start();
-    const auto done = [&] { return model.isSettled(project) && !model.isReading(project); };
-    if (!done()) {
-        QEventLoop loop;
-        QObject::connect(&model, &ServiceHealthModel::changed, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
-        QTimer::singleShot(limitMSecs, &loop, &QEventLoop::quit);
-        loop.exec();
+    {
+        EventWait read{std::chrono::milliseconds(limitMSecs)};
+        read.watch(&model, &ServiceHealthModel::changed);
+        read.until([&] { return model.isSettled(project) && !model.isReading(project); });
     }
     if (!model.isSettled(project)) {
         result.problems.append(project + QStringLiteral("/health: gave up waiting for Google"));

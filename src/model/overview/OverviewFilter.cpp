@@ -1,13 +1,12 @@
 #include "overview/OverviewFilter.h"
 
 #include "overview/OverviewTable.h"
-#include "sidebar/SidebarFilter.h"
 #include "values/TextOrder.h"
 
 namespace nbr {
 
 OverviewFilter::OverviewFilter(OverviewTable *rows, QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : TextFilterProxy(parent)
     , m_rows(rows)
 {
     setSortRole(OverviewTable::SortRole);
@@ -15,16 +14,6 @@ OverviewFilter::OverviewFilter(OverviewTable *rows, QObject *parent)
     setSourceModel(rows);
     // Until a column is chosen, by name within each kind.
     sort(OverviewTable::NameColumn, Qt::AscendingOrder);
-}
-
-bool OverviewFilter::setText(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed == m_text)
-        return false;
-    m_text = trimmed;
-    invalidateRowsFilter();
-    return true;
 }
 
 void OverviewFilter::setProject(std::optional<QString> project)
@@ -50,10 +39,10 @@ void OverviewFilter::sortMostUnusualFirst()
 
 bool OverviewFilter::resourceShows(int sourceRow) const
 {
-    if (m_text.isEmpty())
+    if (!isFiltering())
         return true;
     const auto &resource = m_rows->rowAt(sourceRow).resource;
-    return SidebarFilter::matches(resource.name, resource.detail().value_or(QString()), m_text);
+    return matches(resource.name, resource.detail().value_or(QString()));
 }
 
 bool OverviewFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

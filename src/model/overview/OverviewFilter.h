@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "filter/TextFilterProxy.h"
 
 #include <optional>
 
@@ -17,15 +17,12 @@ class OverviewTable;
 // whichever way a column sorts. Ungrouped, all resources sort together (most unusual first, for
 // one), and only the headings of kinds that failed stay, first, so a failure is never hidden.
 // A resource without a value in the sorted column comes last either way.
-class OverviewFilter : public QSortFilterProxyModel
+class OverviewFilter : public TextFilterProxy
 {
     Q_OBJECT
 public:
     explicit OverviewFilter(OverviewTable *rows, QObject *parent = nullptr);
 
-    const QString &text() const { return m_text; }
-    // Filters by the text without the spaces around it; whether that changed what filters.
-    bool setText(const QString &text);
     const std::optional<QString> &project() const { return m_project; }
     void setProject(std::optional<QString> project);
     bool isGrouped() const { return m_grouped; }
@@ -41,7 +38,6 @@ private:
     bool resourceShows(int sourceRow) const;
 
     OverviewTable *m_rows;
-    QString m_text;
     std::optional<QString> m_project;
     bool m_grouped = true;
 };

@@ -1,7 +1,7 @@
 #include "overview/OverviewHealthTable.h"
 
+#include "filter/TextFilterProxy.h"
 #include "health/ServiceHealthModel.h"
-#include "sidebar/SidebarFilter.h"
 #include "sidebar/SidebarModel.h"
 #include "state/Destination.h"
 
@@ -193,7 +193,7 @@ QStringList OverviewHealthTable::projectsShown() const
 void OverviewHealthTable::sync()
 {
     std::vector<Line> wanted;
-    if (m_text.isEmpty() || SidebarFilter::matches(SidebarModel::healthTitle, {}, m_text)) {
+    if (m_text.isEmpty() || TextFilterProxy::matches(SidebarModel::healthTitle, {}, m_text)) {
         for (const auto &project : projectsShown()) {
             const auto summary = m_summaries.constFind(project);
             if (summary != m_summaries.cend() && summary->isShown())

@@ -5,7 +5,7 @@
 namespace nbr {
 
 SidebarFilter::SidebarFilter(SidebarModel *rows, QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : TextFilterProxy(parent)
     , m_rows(rows)
 {
     // A kind shows when any of its resources does; see filterAcceptsRow.
@@ -13,36 +13,21 @@ SidebarFilter::SidebarFilter(SidebarModel *rows, QObject *parent)
     setSourceModel(rows);
 }
 
-bool SidebarFilter::setText(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed == m_text)
-        return false;
-    m_text = trimmed;
-    invalidateRowsFilter();
-    return true;
-}
-
-bool SidebarFilter::matches(const QString &name, const QString &detail, const QString &text)
-{
-    return name.contains(text, Qt::CaseInsensitive) || detail.contains(text, Qt::CaseInsensitive);
-}
-
 bool SidebarFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    if (m_text.isEmpty())
+    if (!isFiltering())
         return true;
     // Asked of every row on every keystroke: straight from the rows, not through item data.
     const auto row = m_rows->index(sourceRow, 0, sourceParent);
     if (const Resource *resource = m_rows->resourceAt(row))
-        return matches(resource->name, resource->detail().value_or(QString()), m_text);
+        return matches(resource->name, resource->detail().value_or(QString()));
     // Projects, their notes and the pages of every project stay; a kind shows only for a resource
     // that matches, a project's service health as a resource would, by its name.
     switch (m_rows->rowKind(row)) {
     case SidebarModel::GroupRow:
         return false;
     case SidebarModel::HealthRow:
-        return matches(SidebarModel::healthTitle, {}, m_text);
+        return matches(SidebarModel::healthTitle);
     default:
         return true;
     }

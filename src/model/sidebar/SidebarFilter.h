@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "filter/TextFilterProxy.h"
 
 namespace nbr {
 
@@ -10,20 +10,14 @@ class SidebarModel;
 // case, and the kinds that hold them; a project's "Service health" shows when its name contains
 // the text. The pages of every project, the projects and their notes always stay; without a text
 // everything shows.
-class SidebarFilter : public QSortFilterProxyModel
+class SidebarFilter : public TextFilterProxy
 {
     Q_OBJECT
 public:
     explicit SidebarFilter(SidebarModel *rows, QObject *parent = nullptr);
 
-    const QString &text() const { return m_text; }
-    // Filters by the text without the spaces around it; whether that changed what filters.
-    bool setText(const QString &text);
-    bool isFiltering() const { return !m_text.isEmpty(); }
     // The first resource row shown, in the order of the list.
     QModelIndex firstResource() const;
-
-    static bool matches(const QString &name, const QString &detail, const QString &text);
 
     bool hasChildren(const QModelIndex &parent = {}) const override;
 
@@ -32,7 +26,6 @@ protected:
 
 private:
     SidebarModel *m_rows;
-    QString m_text;
 };
 
 } // namespace nbr
