@@ -65,7 +65,8 @@ class TestAtSpi : public QObject
         auto call = QDBusMessage::createMethodCall(m_app, path, interface, method);
         call.setArguments(args);
         QDBusPendingCall pending = m_bus.asyncCall(call, 5000);
-        QTest::qWaitFor([&] { return pending.isFinished(); }, 6000);
+        if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 6000))
+            return call.createErrorReply(QDBusError::Timeout, QStringLiteral("the app did not answer"));
         return pending.reply();
     }
 
@@ -84,7 +85,11 @@ class TestAtSpi : public QObject
         if (reply.type() != QDBusMessage::ReplyMessage)
             return false;
         QList<uint> words;
-        reply.arguments().constFirst().value<QDBusArgument>() >> words;
+        const auto states = reply.arguments().constFirst();
+        if (states.canConvert<QDBusArgument>())
+            states.value<QDBusArgument>() >> words;
+        else
+            words = states.value<QList<uint>>();
         return words.size() == 2 && (words[focusedState / 32] & (1u << (focusedState % 32)));
     }
 
@@ -176,18 +181,21 @@ private Q_SLOTS:
         QVERIFY(points().size() > 3);
 
         // The app hears of the listener on its own time (the registry signals it): until then
-        // nothing is sent. Focus goes back and forth between the card's button and the chart
-        // until the bus carries the chart's focus.
+        // nothing is sent. The chart takes and leaves the focus until the bus carries it.
         auto *chart = m_card->chart();
         const QString chartName = chart->accessibleName();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QWidget *next = chart->hasFocus() ? static_cast<QWidget *>(m_card->menuButton()) : chart;
-                next->setFocus(Qt::OtherFocusReason);
-                QTest::qWait(50);
-                return chart->hasFocus() && !m_heard.isEmpty() && nameOf(m_heard.constLast().path) == chartName;
-            },
-            10000));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (chart->hasFocus())
+                             chart->clearFocus();
+                         else
+                             chart->setFocus(Qt::OtherFocusReason);
+                         QTest::qWait(50);
+                         return chart->hasFocus() && !m_heard.isEmpty()
+                             && nameOf(m_heard.constLast().path) == chartName;
+                     },
+                     10000),
+            "the chart's focus never came over the accessibility bus");
         m_heard.clear();
     }
 
@@ -201,14 +209,18 @@ private Q_SLOTS:
     void init()
     {
         auto *chart = m_card->chart();
-        chart->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(chart->hasFocus());
-        if (chart->hoverDate())
+        if (!chart->hasFocus()) {
+            chart->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(chart->hasFocus());
+            QCOMPARE(nameOf(nextFocus()), chart->accessibleName());
+        }
+        // Off the points, with the focus back on the chart (said over the bus as well).
+        if (chart->hoverDate()) {
             QTest::keyClick(chart, Qt::Key_Escape);
-        QVERIFY(!chart->hoverDate());
-        // Whatever the focus or Escape said before the keys of the row.
-        QTest::qWait(50);
-        m_heard.clear();
+            QTRY_VERIFY(!chart->hoverDate());
+            QCOMPARE(nameOf(nextFocus()), chart->accessibleName());
+        }
+        QVERIFY(m_heard.isEmpty());
     }
 
     // Each key the chart steps with puts the accessible focus on the point it lands on, and a
@@ -243,7 +255,9 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const auto &point = points.at(pointAt(landsOn[i], points.size()));
             QTest::keyClick(chart, Qt::Key(keys[i]));
-            QCOMPARE(chart->hoverDate(), point.date);
+            // The bridge hands each key to the screen reader first (it may take it) and to the
+            // chart after: the chart moves once it is back.
+            QTRY_COMPARE(chart->hoverDate(), point.date);
 
             const QString focused = nextFocus();
             QVERIFY2(!focused.isEmpty(), "no focus event came over the accessibility bus");
@@ -271,10 +285,11 @@ private Q_SLOTS:
     {
         auto *chart = m_card->chart();
         QTest::keyClick(chart, Qt::Key_End);
+        QTRY_VERIFY(chart->hoverDate());
         const QString point = nextFocus();
         QVERIFY(!point.isEmpty());
         QTest::keyClick(chart, Qt::Key_Escape);
-        QVERIFY(!chart->hoverDate());
+        QTRY_VERIFY(!chart->hoverDate());
         const QString focused = nextFocus();
         QVERIFY2(!focused.isEmpty(), "Escape said nothing over the accessibility bus");
         QCOMPARE(nameOf(focused), chart->accessibleName());
