@@ -4,7 +4,8 @@
 // on an X server, the platform that carries Qt's AT-SPI bridge, in a session where a screen reader
 // has said it listens (tests/app/screen-reader-session sets both up). The test listens on the
 // accessibility bus as a screen reader does: it registers for focus events with the registry,
-// takes the events off the bus and asks the app about the focused object over D-Bus.
+// takes them off the bus (focus: and object:state-changed:focused) and asks the app about the
+// focused object over D-Bus: its name and whether it says it is focused.
 #include "ModelFixture.h"
 #include "cards/CardTexts.h"
 #include "loading/PanelLoad.h"
@@ -33,11 +34,6 @@ const auto accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 // The bit of an object's AT-SPI state set that says it has the focus (ATSPI_STATE_FOCUSED).
 constexpr int focusedState = 12;
 
-// A focus event as it came over the bus: the object it names.
-struct HeardFocus {
-    QString path;
-};
-
 // How a row says which point a key lands on: an index from the start, or (negative) from the end.
 qsizetype pointAt(int index, qsizetype count)
 {
@@ -53,7 +49,10 @@ class TestAtSpi : public QObject
     QDBusConnection m_bus{QString()};
     // This process's widgets' name on the accessibility bus (the listener has another).
     QString m_app;
-    QList<HeardFocus> m_heard;
+    // The objects named by focus events, and by object:state-changed:focused events that say the
+    // focus came (screen readers follow one or the other), as they came over the bus.
+    QStringList m_focusEvents;
+    QStringList m_focusedEvents;
     std::unique_ptr<ModelFixture> m_fixture;
     std::unique_ptr<AppModel> m_model;
     std::unique_ptr<PanelCard> m_card;
@@ -93,13 +92,18 @@ class TestAtSpi : public QObject
         return words.size() == 2 && (words[focusedState / 32] & (1u << (focusedState % 32)));
     }
 
-    // The object the next focus event names, once it comes.
+    // The object the next focus events name, once both have come; an empty text if they do not
+    // come or do not agree.
     QString nextFocus()
     {
-        if (!QTest::qWaitFor([&] { return !m_heard.isEmpty(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !m_focusEvents.isEmpty() && !m_focusedEvents.isEmpty(); }, 5000))
             return {};
-        return m_heard.takeFirst().path;
+        const auto focus = m_focusEvents.takeFirst();
+        const auto focused = m_focusedEvents.takeFirst();
+        return focus == focused ? focus : QString();
     }
+
+    bool heardNothing() const { return m_focusEvents.isEmpty() && m_focusedEvents.isEmpty(); }
 
     // The name a screen reader should say for a point: the read-out's time and value, as the
     // card writes them.
@@ -114,11 +118,18 @@ class TestAtSpi : public QObject
     const QList<DataPoint> &points() const { return m_card->load()->series().constFirst().points; }
 
 public Q_SLOTS:
+    // Only what this process's widgets say: another app on the bus may speak too.
     void heardFocus(const QDBusMessage &message)
     {
-        // Only what this process's widgets say: another app on the bus may speak too.
         if (message.service() == m_app)
-            m_heard.append({message.path()});
+            m_focusEvents.append(message.path());
+    }
+    void heardStateChange(const QDBusMessage &message)
+    {
+        const auto args = message.arguments();
+        if (message.service() == m_app && args.size() >= 2 && args[0].toString() == QStringLiteral("focused")
+            && args[1].toInt() == 1)
+            m_focusedEvents.append(message.path());
     }
 
 private Q_SLOTS:
@@ -129,8 +140,8 @@ private Q_SLOTS:
         Accessibility::install();
 
         // Where the accessibility bus is, as the session tells anyone who asks.
-        auto getAddress = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+        auto getAddress = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
+            QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
         const auto address = QDBusConnection::sessionBus().call(getAddress, QDBus::Block, 10000);
         QVERIFY2(address.type() == QDBusMessage::ReplyMessage, qPrintable(address.errorMessage()));
         m_bus = QDBusConnection::connectToBus(address.arguments().constFirst().toString(), QStringLiteral("listener"));
@@ -152,6 +163,8 @@ private Q_SLOTS:
 
         QVERIFY(m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Focus"),
             QStringLiteral("Focus"), this, SLOT(heardFocus(QDBusMessage))));
+        QVERIFY(m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+            QStringLiteral("StateChanged"), this, SLOT(heardStateChange(QDBusMessage))));
         // As a screen reader does: the registry tells the apps that someone listens for focus,
         // and only then do they send it.
         for (const auto &event : {QStringLiteral("focus:"), QStringLiteral("object:state-changed:focused")}) {
@@ -191,12 +204,13 @@ private Q_SLOTS:
                          else
                              chart->setFocus(Qt::OtherFocusReason);
                          QTest::qWait(50);
-                         return chart->hasFocus() && !m_heard.isEmpty()
-                             && nameOf(m_heard.constLast().path) == chartName;
+                         return chart->hasFocus() && !m_focusEvents.isEmpty() && !m_focusedEvents.isEmpty()
+                             && nameOf(m_focusEvents.constLast()) == chartName;
                      },
                      10000),
             "the chart's focus never came over the accessibility bus");
-        m_heard.clear();
+        m_focusEvents.clear();
+        m_focusedEvents.clear();
     }
 
     void cleanupTestCase()
@@ -220,7 +234,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!chart->hoverDate());
             QCOMPARE(nameOf(nextFocus()), chart->accessibleName());
         }
-        QVERIFY(m_heard.isEmpty());
+        QVERIFY(heardNothing());
     }
 
     // Each key the chart steps with puts the accessible focus on the point it lands on, and a
@@ -235,14 +249,13 @@ private Q_SLOTS:
         QTest::newRow("Right from nowhere: the latest") << QList<int>{Qt::Key_Right} << QList<int>{-1};
         QTest::newRow("End, then back") << QList<int>{Qt::Key_End, Qt::Key_Left, Qt::Key_Left}
                                         << QList<int>{-1, -2, -3};
-        QTest::newRow("Home, then on") << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right}
-                                       << QList<int>{0, 1, 2};
+        QTest::newRow("Home, then on") << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right} << QList<int>{0, 1, 2};
         QTest::newRow("back and forth") << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Left, Qt::Key_End}
                                         << QList<int>{0, 1, 0, -1};
-        QTest::newRow("past the last: stays, said again") << QList<int>{Qt::Key_End, Qt::Key_Right}
-                                                          << QList<int>{-1, -1};
-        QTest::newRow("before the first: stays, said again") << QList<int>{Qt::Key_Home, Qt::Key_Left}
-                                                             << QList<int>{0, 0};
+        QTest::newRow("past the last: stays, said again")
+            << QList<int>{Qt::Key_End, Qt::Key_Right} << QList<int>{-1, -1};
+        QTest::newRow("before the first: stays, said again")
+            << QList<int>{Qt::Key_Home, Qt::Key_Left} << QList<int>{0, 0};
     }
 
     void steppingIsHeard()
@@ -260,15 +273,14 @@ private Q_SLOTS:
             QTRY_COMPARE(chart->hoverDate(), point.date);
 
             const QString focused = nextFocus();
-            QVERIFY2(!focused.isEmpty(), "no focus event came over the accessibility bus");
+            QVERIFY2(!focused.isEmpty(), "no focus events that agree came over the accessibility bus");
             const QString name = nameOf(focused);
             QVERIFY2(name.startsWith(expectedName(point)),
                 qPrintable(QStringLiteral("heard \"%1\", expected \"%2\"").arg(name, expectedName(point))));
-            QVERIFY(name.contains(format(m_card->panel().unit, point.value)));
             QVERIFY(isFocused(focused));
             // One key, one event: nothing else is said in between.
             QTest::qWait(20);
-            QVERIFY2(m_heard.isEmpty(), qPrintable(QString::number(m_heard.size()) + " more focus events"));
+            QVERIFY2(heardNothing(), "more focus events than keys");
             pathsOfPoints.append(focused);
         }
         // The same point is the same object on the bus, another point another one.
