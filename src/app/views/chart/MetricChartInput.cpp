@@ -99,7 +99,14 @@ void MetricChart::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Escape && m_hoverDate) {
+        const bool onPoint = steppedIndex().has_value();
         setHoverDate(std::nullopt);
+        // Off the points, the chart itself has the focus again: a screen reader that followed
+        // the keyboard onto a point would otherwise keep speaking from one no longer focused.
+        if (onPoint && hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            Announcements::announce(&focus);
+        }
         return;
     }
     const auto &points = steppedPoints();
