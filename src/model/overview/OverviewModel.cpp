@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace nbr {
 
 const QString OverviewModel::thresholdKey = QStringLiteral("overviewThresholdPercent");
@@ -59,6 +61,7 @@ void OverviewModel::setProjects(const QStringList &projects)
         if (projects.contains(project))
             continue;
         m_resources.remove(project);
+        m_rowsBehind.remove(project);
         for (const auto kind : allCases<ResourceKind>())
             cancel(jobKeyOf(project, kind));
     }
@@ -80,7 +83,10 @@ void OverviewModel::setResources(const QString &project, const QList<Resource> &
         if (!kinds.contains(kind))
             cancel(jobKeyOf(project, kind));
     }
-    m_table->setResources(project, resources);
+    if (m_active)
+        m_table->setResources(project, resources);
+    else
+        m_rowsBehind.insert(project);
     refresh();
 }
 
@@ -132,7 +138,20 @@ void OverviewModel::setActive(bool active)
     if (active == m_active)
         return;
     m_active = active;
+    if (m_active)
+        catchUp();
     refresh();
+}
+
+void OverviewModel::catchUp() const
+{
+    if (m_rowsBehind.isEmpty())
+        return;
+    const auto behind = std::exchange(m_rowsBehind, {});
+    for (const auto &project : std::as_const(m_projects)) {
+        if (behind.contains(project))
+            m_table->setResources(project, m_resources.value(project));
+    }
 }
 
 void OverviewModel::reload()

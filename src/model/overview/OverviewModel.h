@@ -42,8 +42,17 @@ public:
     ~OverviewModel() override;
 
     // The rows, and the rows as a view shows them (filtered, grouped, sorted).
-    OverviewTable *table() const { return m_table; }
-    OverviewFilter *filter() const { return m_filter; }
+    // Whoever asks for the rows gets them up to date, also while the model is not active.
+    OverviewTable *table() const
+    {
+        catchUp();
+        return m_table;
+    }
+    OverviewFilter *filter() const
+    {
+        catchUp();
+        return m_filter;
+    }
 
     void setProjects(const QStringList &projects);
     const QStringList &projects() const { return m_projects; }
@@ -108,6 +117,11 @@ private:
     int m_inFlight = 0;
     int m_maxPages = 10;
     bool m_active = false;
+    // Projects whose rows wait for the model to be active: a discovery arriving while nobody
+    // looks at the overview must not cost a pass over every row of every project.
+    mutable QSet<QString> m_rowsBehind;
+    // Brings the rows of the projects behind up to what was discovered.
+    void catchUp() const;
 };
 
 } // namespace nbr
