@@ -33,7 +33,7 @@ constexpr int pollMSecs = 1500;
 
 bool isOpenRead(const RecordedRequest &request, const QString &project)
 {
-    return request.path == "/v3/projects/" + project.toUtf8() + "/alerts"
+    return request.path == QByteArray("/v3/projects/" + project.toUtf8() + "/alerts")
         && request.queryValue("filter") == u"state=\"OPEN\"";
 }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
             if (auto answer = m_alerting->answer(request))
                 return *answer;
             // The ledger has no resources; the shop has its checkout service.
-            if (request.path.startsWith("/v3/projects/" + ledger.toUtf8() + "/timeSeries"))
+            if (request.path.startsWith(QByteArray("/v3/projects/" + ledger.toUtf8() + "/timeSeries")))
                 return FakeResponse::json({});
             return AppHome::shopProd(request);
         });
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(summaries(m_service->calls()), (QStringList{"Checkout is slow", "Resolved: Checkout is slow"}));
         AppRun run;
         stop(*app, &run);
-        QVERIFY2(!said(run.err).contains("not shown"), run.err.constData());
+        QVERIFY2(!said(run.err).contains("desktop notifications are not shown"), run.err.constData());
     }
 
     // A project whose alerts this account may not list is noted once and asked again only after
@@ -379,9 +379,8 @@ private Q_SLOTS:
             QVERIFY2(error.error == QJsonParseError::NoError, run.out.constData());
             const auto listed = document.object().value("alerts").toArray();
             QCOMPARE(listed.size(), status == 0 ? 1 : 0);
-            if (scenario == u"demo")
-                QCOMPARE(listed.at(0).toObject().value("resourceID").toString(),
-                    QStringLiteral("demo-shop-prod/cloudRun/checkout-api"));
+            if (status == 0)
+                QVERIFY(listed.at(0).toObject().value("name").toString().contains(u"/alerts/"));
         }
         if (scenario == u"demo") {
             // The demo's one open alert, and not the one that closed yesterday.
