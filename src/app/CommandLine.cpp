@@ -38,7 +38,8 @@ struct Options {
         QStringLiteral("format")};
     QCommandLineOption alerts{QStringLiteral("alerts"),
         QStringLiteral("Print the open alerts of every saved project (or the demo's), newest first, and exit; "
-                       "--export csv or json for a script.")};
+                       "--export csv or json for a script. Exit 1 when a project's alerts are not readable with "
+                       "its account, 3 when Google failed or did not answer (what was read is printed).")};
     QCommandLineOption list{QStringLiteral("list"),
         QStringLiteral("Print the saved projects, their resources (as the last session kept them, or discovered "
                        "now) and each resource's panel IDs, and exit.")};

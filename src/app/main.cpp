@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
+#include "alerts/AlertPolling.h"
 #include "desktop/Appearance.h"
 #include "desktop/ColorSchemePreference.h"
 #include "export/RunOutcome.h"
@@ -123,7 +124,7 @@ int main(int argc, char *argv[])
     alertsDesktop.setWindow(window);
     alertsDesktop.setTimeDisplay(window->timeDisplay());
     window->setAlertsDesktop(&alertsDesktop);
-    model.onCall()->start();
+    model.onCall()->start(nbr::AlertPolling::interval(env.endpoints));
     window->show();
     QObject::connect(&instance, &nbr::SingleInstance::activationRequested, window, [window] {
         if (window->isMinimized())

@@ -112,6 +112,37 @@ private Q_SLOTS:
         lookAt(latency.get(), dark ? QStringLiteral("card-open-alert-dark") : QStringLiteral("card-open-alert-light"));
     }
 
+    // A band's name reads as small text must (4.5:1) on its tint, for every severity, light and
+    // dark, and still carries the severity's hue.
+    void bandNamesRead_data()
+    {
+        QTest::addColumn<int>("severityValue");
+        QTest::addColumn<bool>("dark");
+        for (const auto severity : {Severity::critical, Severity::error, Severity::warning, Severity::unspecified}) {
+            const QString name = displayName(severity);
+            QTest::addRow("%s, light", qPrintable(name)) << int(severity) << false;
+            QTest::addRow("%s, dark", qPrintable(name)) << int(severity) << true;
+        }
+    }
+
+    void bandNamesRead()
+    {
+        QFETCH(int, severityValue);
+        QFETCH(bool, dark);
+        const auto severity = Severity(severityValue);
+        Palettes::apply(dark);
+        QWidget widget;
+        // The tint of a band on a chart of the alert's own metric, and the fainter one elsewhere.
+        for (const double tint : {0.16, 0.10}) {
+            const QColor band = Theme::over(SeverityStyle::color(severity), tint, Theme::controlBackground(&widget));
+            const QColor text = SeverityStyle::textColor(severity, &widget, band);
+            QVERIFY2(SeverityStyle::contrast(text, band) >= 4.5,
+                qPrintable(text.name() + u" on " + band.name() + u": "
+                    + QString::number(SeverityStyle::contrast(text, band), 'f', 2)));
+            QVERIFY(text != Theme::primaryText(&widget));
+        }
+    }
+
     // The closed alert of orders-db yesterday: shaded between its opening and its close.
     void closedAlertShadedBetweenItsEnds()
     {

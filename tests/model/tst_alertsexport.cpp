@@ -78,28 +78,51 @@ private Q_SLOTS:
         QVERIFY(!alerts[1].toObject().contains("resourceID"));
     }
 
+    // The exit status tells a script whether asking again later may help: a refusal (1) does not
+    // pass by waiting, a failing Google (3) may.
     void aProjectNotReadFailsTheRun_data()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("problem");
-        QTest::newRow("no permission") << 403 << "blog: Alerts are not readable with this account: Permission denied.";
-        QTest::newRow("server error") << 500 << "blog: Google answered 500: Permission denied.";
+        QTest::addColumn<int>("shopStatus"); // 0: read
+        QTest::addColumn<int>("blogStatus");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<int>("lines");
+        const QString refused = "blog: Alerts are not readable with this account: Permission denied.";
+        QTest::newRow("no permission") << 0 << 403 << 1 << QStringList{refused} << 3;
+        QTest::newRow("not offered") << 0 << 404 << 1
+                                     << QStringList{"blog: Alerts are not readable with this account: Not found."} << 3;
+        QTest::newRow("server error") << 0 << 500 << 3 << QStringList{"blog: Google answered 500: Internal error."}
+                                      << 3;
+        QTest::newRow("asked to wait") << 0 << 429 << 3 << QStringList{"blog: Google answered 429: Quota exceeded."}
+                                       << 3;
+        QTest::newRow("token refused") << 0 << 401 << 1
+                                       << QStringList{"blog: Google answered 401: Invalid credentials."} << 3;
+        // A refusal decides, whatever else failed.
+        QTest::newRow("refused and failing")
+            << 500 << 403 << 1 << QStringList{"shop: Google answered 500: Internal error.", refused} << 1;
     }
 
     void aProjectNotReadFailsTheRun()
     {
-        QFETCH(int, status);
-        QFETCH(QString, problem);
+        QFETCH(int, shopStatus);
+        QFETCH(int, blogStatus);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, problems);
+        QFETCH(int, lines);
+        const QHash<int, QString> messages{{401, "Invalid credentials."}, {403, "Permission denied."},
+            {404, "Not found."}, {429, "Quota exceeded."}, {500, "Internal error."}};
         AlertsFixture rig;
         twoAlerts(rig);
-        rig.alerting.refuse("blog", status, "Permission denied.");
+        if (shopStatus)
+            rig.alerting.refuse("shop", shopStatus, messages.value(shopStatus));
+        rig.alerting.refuse("blog", blogStatus, messages.value(blogStatus));
         auto model = rig.makeModel();
         model->setProjects({"shop", "blog"});
         const auto result = AlertsExport::run(*model, AlertsExport::Format::text);
-        QCOMPARE(result.exitCode, 1);
-        QCOMPARE(result.problems, QStringList{problem});
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.problems, problems);
         // What could be read is printed all the same.
-        QCOMPARE(result.output.count(u'\n'), 3);
+        QCOMPARE(result.output.count(u'\n'), lines);
     }
 
     void nothingOpen()
@@ -121,7 +144,8 @@ private Q_SLOTS:
         auto model = rig.makeModel();
         model->setProjects({"shop"});
         const auto result = AlertsExport::run(*model, AlertsExport::Format::text, 300);
-        QCOMPARE(result.exitCode, 1);
+        // Google may answer next time: a script should ask again later.
+        QCOMPARE(result.exitCode, 3);
         QCOMPARE(result.problems, QStringList{"shop: gave up waiting for its alerts"});
     }
 };

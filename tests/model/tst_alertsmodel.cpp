@@ -1,5 +1,6 @@
 #include "AlertsFixture.h"
 #include "alerts/AlertMutes.h"
+#include "alerts/AlertPolling.h"
 #include "sources/DemoSource.h"
 
 #include <QSignalSpy>
@@ -264,6 +265,7 @@ private Q_SLOTS:
         rig.google.enqueue(FakeResponse::html(502, "<html>Bad gateway</html>"));
         QVERIFY(rig.minuteLater(*model));
         QCOMPARE(model->errors().value("shop"), QStringLiteral("Google answered 502: unknown error"));
+        QVERIFY(model->isErrorTransient("shop"));
         QVERIFY(model->notes().isEmpty());
         QCOMPARE(model->openCount(), 1);
         // Tried again the next minute, as ever.
@@ -366,6 +368,43 @@ private Q_SLOTS:
         QVERIFY(!mutes.isMuted(p2));
         QVERIFY(AlertMutes(settings, rig.clock()).mutes().isEmpty());
         QVERIFY(settings->value(AlertMutes::settingsKey).toString() == QLatin1String("[]"));
+    }
+
+    // The window reads alerts every minute; only a stand-in Google on this machine may be read
+    // more often, and only within bounds (a test of the built program polls in seconds).
+    void pollInterval_data()
+    {
+        QTest::addColumn<QString>("monitoring");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<qint64>("milliseconds");
+        const QString loopback = "http://127.0.0.1:8123";
+        QTest::newRow("unset") << loopback << QString() << qint64(60'000);
+        QTest::newRow("a stand-in on this machine") << loopback << "1500" << qint64(1500);
+        QTest::newRow("localhost") << "http://localhost:8123"
+                                   << "250" << qint64(250);
+        QTest::newRow("IPv6 loopback") << "http://[::1]:8123"
+                                       << "100" << qint64(100);
+        QTest::newRow("Google itself") << "https://monitoring.googleapis.com"
+                                       << "1500" << qint64(60'000);
+        QTest::newRow("a proxy elsewhere") << "https://monitoring.example.com"
+                                           << "1500" << qint64(60'000);
+        QTest::newRow("too often") << loopback << "10" << qint64(60'000);
+        QTest::newRow("longer than the minute") << loopback << "120000" << qint64(60'000);
+        QTest::newRow("not a number") << loopback << "fast" << qint64(60'000);
+        QTest::newRow("negative") << loopback << "-5" << qint64(60'000);
+    }
+
+    void pollInterval()
+    {
+        QFETCH(QString, monitoring);
+        QFETCH(QString, variable);
+        QFETCH(qint64, milliseconds);
+        auto endpoints = GoogleEndpoints::google();
+        endpoints.monitoring = QUrl(monitoring);
+        QProcessEnvironment environment;
+        if (!variable.isNull())
+            environment.insert("NBR_ALERT_POLL_MS", variable);
+        QCOMPARE(AlertPolling::interval(endpoints, environment).count(), milliseconds);
     }
 };
 

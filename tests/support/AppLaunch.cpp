@@ -22,8 +22,12 @@ QProcessEnvironment AppLaunch::environment() const
 {
     auto env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK", "DBUS_SESSION_BUS_ADDRESS",
-             "NBR_IN_KEYRING_SESSION", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
+             "NBR_IN_KEYRING_SESSION", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const QString variable = QString::fromLatin1(name);
+        const bool bus = variable == u"DBUS_SESSION_BUS_ADDRESS" || variable == u"GNOME_KEYRING_CONTROL";
+        if (!(m_sharedBus && bus))
+            env.remove(variable);
+    }
     env = m_home.environment(env, m_google);
     env.insert(m_extra);
     for (const auto &name : m_unset)
@@ -35,18 +39,21 @@ std::unique_ptr<QProcess> AppLaunch::start(
     const QStringList &arguments, const QMap<QString, QString> &secrets, bool keyring, const QStringList &wrapper) const
 {
     QString script = QStringLiteral("set -e\n");
-    if (keyring) {
+    const bool ownSession = keyring && !m_sharedBus;
+    if (ownSession) {
         script += QStringLiteral("eval \"$(printf launch | gnome-keyring-daemon --unlock --components=secrets)\"\n"
                                  "export GNOME_KEYRING_CONTROL\n");
+    }
+    if (keyring) {
         for (auto it = secrets.cbegin(); it != secrets.cend(); ++it)
             script += QStringLiteral("printf '%s' '%1' | \"$NBR_KEYCHAIN_TOOL\" '%2' '%3'\n")
                           .arg(it.value(), keychainService, it.key());
     }
-    if (keyring && m_locked)
+    if (ownSession && m_locked)
         script += QStringLiteral("gdbus call --session --dest org.freedesktop.secrets --object-path "
                                  "/org/freedesktop/secrets --method org.freedesktop.Secret.Service.Lock "
                                  "\"['/org/freedesktop/secrets/collection/login']\" >/dev/null\n");
-    if (keyring && !m_locked && !m_dumpPath.isEmpty()) {
+    if (ownSession && !m_locked && !m_dumpPath.isEmpty()) {
         // The app runs as a child, so the keyring can be read in its session once it has ended.
         script += QStringLiteral("set +e\n\"$@\"\nstatus=$?\n: > '%1'\n").arg(m_dumpPath);
         for (const auto &account : m_dumpAccounts)
@@ -57,9 +64,13 @@ std::unique_ptr<QProcess> AppLaunch::start(
         script += QStringLiteral("exec \"$@\"\n");
     }
     auto env = environment();
+    if (!keyring) {
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.remove(QStringLiteral("GNOME_KEYRING_CONTROL"));
+    }
     env.insert(QStringLiteral("NBR_KEYCHAIN_TOOL"), m_keychainTool);
     QStringList command{QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("nimbrel")};
-    if (keyring)
+    if (ownSession)
         command = QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--")} + command;
     command += wrapper;
     command += m_app;

@@ -32,6 +32,11 @@ public:
     void setVariable(const QString &name, const QString &value) { m_extra.insert(name, value); }
     // Leaves a variable out of every launch.
     void unsetVariable(const QString &name) { m_unset.append(name); }
+    // Runs the app on this process's own session bus (the tests' private one, whose keyring is
+    // unlocked) instead of a fresh one: a service the test starts there, such as the fake
+    // notification service, serves the app too. The secrets go into that keyring; `keyring` false
+    // still means no session bus at all. Not with a locked keyring or a keychain dump.
+    void setSharedSessionBus(bool shared) { m_sharedBus = shared; }
     // After storing the secrets, locks the keyring, as a session that nobody unlocked has it.
     void setKeyringLocked(bool locked) { m_locked = locked; }
     // After the app ends, and in its keyring session, writes what each of these accounts' items
@@ -72,6 +77,7 @@ private:
     QProcessEnvironment m_extra;
     QStringList m_unset;
     bool m_locked = false;
+    bool m_sharedBus = false;
     QString m_dumpPath;
     QStringList m_dumpAccounts;
 };

@@ -1,6 +1,7 @@
 #include "alerts/AlertsExport.h"
 
 #include "alerts/AlertsModel.h"
+#include "export/RunOutcome.h"
 #include "loading/EventWait.h"
 #include "net/Rfc3339.h"
 #include "values/Csv.h"
@@ -100,16 +101,23 @@ Result run(AlertsModel &alerts, Format format, int limitMSecs)
         read.watch(&alerts, &AlertsModel::projectRead);
         read.until([&] { return !alerts.isReading(); });
     }
+    // A refusal does not pass by waiting, so it decides the status; what may pass (a failing or
+    // silent Google) is told apart so that a script knows to ask again later.
+    bool refused = false;
     for (const auto &project : projects) {
-        if (alerts.notes().contains(project))
+        if (alerts.notes().contains(project)) {
             result.problems.append(project + QStringLiteral(": ") + alerts.notes().value(project));
-        else if (alerts.errors().contains(project))
+            refused = true;
+        } else if (alerts.errors().contains(project)) {
             result.problems.append(project + QStringLiteral(": ") + alerts.errors().value(project));
-        else if (!alerts.hasRead(project))
+            refused = refused || !alerts.isErrorTransient(project);
+        } else if (!alerts.hasRead(project)) {
             result.problems.append(project + QStringLiteral(": gave up waiting for its alerts"));
+        }
     }
     result.output = render(alerts.openAlerts(), format, alerts.now());
-    result.exitCode = result.problems.isEmpty() ? 0 : 1;
+    if (!result.problems.isEmpty())
+        result.exitCode = int(refused ? ExitStatus::refused : ExitStatus::transient);
     return result;
 }
 

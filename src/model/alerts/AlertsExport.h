@@ -16,7 +16,9 @@ namespace AlertsExport {
 enum class Format { text, csv, json };
 
 struct Result {
-    // 0: every project's alerts were read; 1: not (the problems say which and why).
+    // The run's exit status (the problems say which project was not read, and why): 0 every
+    // project's alerts were read; 1 one was not readable (no access, not offered, not signed in),
+    // whatever else happened; 3 otherwise Google failed, asked to wait or did not answer in time.
     int exitCode = 0;
     QString output;
     QStringList problems;

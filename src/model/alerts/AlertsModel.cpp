@@ -63,6 +63,7 @@ void AlertsModel::setProjects(const QStringList &projects)
         it->cancel.cancel();
         m_notes.remove(it.key());
         m_errors.remove(it.key());
+        m_transientErrors.remove(it.key());
         for (auto side = m_sideFailures.begin(); side != m_sideFailures.end();)
             side = side.key().startsWith(it.key() + u'\n') ? m_sideFailures.erase(side) : std::next(side);
         it = m_state.erase(it);
@@ -221,7 +222,7 @@ QCoro::Task<void> AlertsModel::read(QString project, quint64 generation, CancelT
         if (step == Step::open && monitoring && isNotReadable(*monitoring)) {
             self->setNotReadable(project, monitoring->message());
         } else if (step == Step::open) {
-            self->setError(project, describeError(error));
+            self->setError(project, describeError(error), isTransient(error));
         } else {
             // The open alerts stand; what is missing is when some closed, or the policies' own
             // words. Said once in the log, tried again on the usual schedule.
@@ -320,8 +321,12 @@ void AlertsModel::setNote(const QString &project, const std::optional<QString> &
     Q_EMIT notesChanged();
 }
 
-void AlertsModel::setError(const QString &project, const std::optional<QString> &error)
+void AlertsModel::setError(const QString &project, const std::optional<QString> &error, bool transient)
 {
+    if (error && transient)
+        m_transientErrors.insert(project);
+    else
+        m_transientErrors.remove(project);
     const auto it = m_errors.constFind(project);
     if ((it == m_errors.cend() ? std::nullopt : std::optional<QString>(*it)) == error)
         return;

@@ -92,6 +92,9 @@ public:
     const QHash<QString, QString> &notes() const { return m_notes; }
     // Per project: why the last read of its open alerts failed otherwise (the last good list stays).
     const QHash<QString, QString> &errors() const { return m_errors; }
+    // Whether the project's error is one that may pass by itself (no answer in time, 429, 5xx, no
+    // connection), not a refusal.
+    bool isErrorTransient(const QString &project) const { return m_transientErrors.contains(project); }
 
 Q_SIGNALS:
     // Open or closed alerts, their policies or their places changed.
@@ -124,7 +127,7 @@ private:
     void applyClosed(const QString &project, const QList<Alert> &closed);
     void setNotReadable(const QString &project, const QString &message);
     void setNote(const QString &project, const std::optional<QString> &note);
-    void setError(const QString &project, const std::optional<QString> &error);
+    void setError(const QString &project, const std::optional<QString> &error, bool transient = false);
     void rebuild();
 
     Clock m_clock;
@@ -142,6 +145,7 @@ private:
     QSet<QString> m_resourcesWithOpen;
     QHash<QString, QString> m_notes;
     QHash<QString, QString> m_errors;
+    QSet<QString> m_transientErrors;
     // What was logged for a project's side reads (closed alerts, policies), so a failure that
     // repeats every ten minutes is logged once.
     QHash<QString, QString> m_sideFailures;

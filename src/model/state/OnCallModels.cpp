@@ -37,12 +37,15 @@ OnCallModels::OnCallModels(ProjectsModel *projects, TimeRangeModel *time, const 
 
 OnCallModels::~OnCallModels() = default;
 
-void OnCallModels::start()
+void OnCallModels::start(std::optional<std::chrono::milliseconds> alertInterval)
 {
     if (m_started)
         return;
     m_started = true;
-    m_alerts->start();
+    if (alertInterval)
+        m_alerts->start(*alertInterval);
+    else
+        m_alerts->start();
     m_health->start();
 }
 

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QSettings>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace nbr {
 
@@ -34,7 +36,8 @@ public:
     ServiceHealthModel *health() const { return m_health; }
 
     // Starts reading alerts and service health on their schedules; only the first call counts.
-    void start();
+    // The alerts are read every `alertInterval` when given (see AlertPolling), else every minute.
+    void start(std::optional<std::chrono::milliseconds> alertInterval = std::nullopt);
 
 private:
     void followProjects();

@@ -2,6 +2,9 @@
 
 #include "views/style/Theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace nbr::SeverityStyle {
 
 QColor color(Severity severity)
@@ -19,9 +22,29 @@ QColor color(Severity severity)
     return Theme::neutralGrey();
 }
 
-QColor textColor(Severity severity, const QWidget *widget)
+double contrast(const QColor &a, const QColor &b)
 {
-    return Theme::over(Theme::primaryText(widget), 0.35, color(severity));
+    const auto luminance = [](const QColor &color) {
+        const auto linear
+            = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor textColor(Severity severity, const QWidget *widget, const QColor &background)
+{
+    const QColor text = Theme::primaryText(widget);
+    // As much of the hue as still reads: a name on a pale yellow band in yellow text would not.
+    constexpr double minimum = 4.5;
+    for (int percent = 35; percent < 100; percent += 5) {
+        const QColor tinted = Theme::over(text, percent / 100.0, color(severity));
+        if (contrast(tinted, background) >= minimum)
+            return tinted;
+    }
+    return text;
 }
 
 } // namespace nbr::SeverityStyle

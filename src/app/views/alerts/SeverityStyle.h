@@ -12,8 +12,10 @@ namespace nbr::SeverityStyle {
 
 // Red, orange, yellow; grey without a severity.
 QColor color(Severity severity);
-// The hue pulled towards the widget's text colour, so it reads on the widget's background
-// (yellow on white would not).
-QColor textColor(Severity severity, const QWidget *widget);
+// The hue pulled towards the widget's text colour only as far as it must to read on `background`
+// as small text should (a contrast of at least 4.5:1; yellow on white would not).
+QColor textColor(Severity severity, const QWidget *widget, const QColor &background);
+// The contrast ratio of two colours as WCAG defines it, from 1 (the same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b);
 
 } // namespace nbr::SeverityStyle

@@ -117,7 +117,7 @@ void paintLabels(QPainter &painter, const QList<Band> &bands, const QWidget *wid
         painter.setPen(Qt::NoPen);
         painter.setBrush(pill);
         painter.drawRoundedRect(band.labelArea, 3, 3);
-        painter.setPen(SeverityStyle::textColor(band.span.severity, widget));
+        painter.setPen(SeverityStyle::textColor(band.span.severity, widget, bandColor(band.span, widget)));
         painter.drawText(
             band.labelArea.adjusted(labelPadding, 0, -labelPadding, 0), Qt::AlignLeft | Qt::AlignVCenter, band.label);
     }
