@@ -301,7 +301,8 @@ private Q_SLOTS:
         took.start();
         const auto run = runUnchanging({"--export", "csv", "--select", database}, launcher(), 110'000);
         QVERIFY2(run.exitCode == 0, run.err.constData());
-        QVERIFY(took.elapsed() > 35'000);
+        // Past the 30-second slide: the fake's 35 s is a coarse timer, which may fire up to 5 % early.
+        QVERIFY(took.elapsed() > 33'000);
         QSet<QString> metrics;
         for (const auto &read : cardReads()) {
             QVERIFY2(
