@@ -373,11 +373,8 @@ private Q_SLOTS:
             f->google.clear();
             demo->lists = 0;
             for (int slide = 1; slide <= 120; ++slide) {
-                // Each slide's load is waited for until it has started and ended: a slide that
-                // came while the last one was still on its way would be folded into it.
-                QHash<const PanelLoad *, int> started;
-                for (auto *card : page->charts()->cards())
-                    started.insert(card->load(), card->load()->loadsStarted());
+                // Each slide's load is waited for until the current window has been read: a slide
+                // that came while the last one was still on its way would be folded into it.
                 f->now = f->now.addSecs(30);
                 model->tick();
                 if (slide % 20 == 0)
@@ -386,10 +383,11 @@ private Q_SLOTS:
                         [&] {
                             if (health->isReading(project))
                                 return false;
+                            const auto window = model->time()->window();
                             for (auto *card : page->charts()->cards()) {
                                 const auto *load = card->load();
                                 if (load->isActive()
-                                    && (load->loadsStarted() <= started.value(load) || load->isLoading()))
+                                    && (load->isLoading() || !load->lastFetch() || load->lastFetch()->window != window))
                                     return false;
                             }
                             return true;
