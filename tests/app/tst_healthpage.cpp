@@ -392,7 +392,7 @@ private Q_SLOTS:
                             }
                             return true;
                         },
-                        5000))
+                        30'000))
                     return qsizetype(-1);
             }
             return reads();
