@@ -7,8 +7,10 @@
 #include "net/Rfc3339.h"
 #include "overview/Headline.h"
 #include "overview/KindQuery.h"
+#include "overview/KindReading.h"
 #include "sources/MetricsSource.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 
 #include <array>
@@ -131,5 +133,21 @@ private:
     int m_perProject;
     QHash<QString, QList<QJsonObject>> m_cache;
 };
+
+// One kind of one project read to its end, as the overview reads it.
+inline KindAnswer readNow(
+    std::shared_ptr<MetricsSource> source, const QString &project, ResourceKind kind, const TimeWindow &window)
+{
+    std::optional<KindAnswer> answer;
+    QEventLoop loop;
+    auto task = [&]() -> QCoro::Task<void> {
+        answer = co_await KindReading::read(source, project, kind, window, now);
+        loop.quit();
+    };
+    auto running = task();
+    if (!answer)
+        loop.exec();
+    return *answer;
+}
 
 } // namespace nbr::bench

@@ -58,21 +58,6 @@ double untilSettled(OverviewModel &model)
     return milliseconds(timer);
 }
 
-KindAnswer readNow(
-    std::shared_ptr<MetricsSource> source, const QString &project, ResourceKind kind, const TimeWindow &window)
-{
-    std::optional<KindAnswer> answer;
-    QEventLoop loop;
-    auto task = [&]() -> QCoro::Task<void> {
-        answer = co_await KindReading::read(source, project, kind, window, now);
-        loop.quit();
-    };
-    auto running = task();
-    if (!answer)
-        loop.exec();
-    return *answer;
-}
-
 QList<QJsonObject> awaitPages(
     const std::shared_ptr<MetricsSource> &source, const Headline &headline, const TimeWindow &window)
 {

@@ -66,21 +66,6 @@ void print(const char *what, const QList<double> &times)
         percentile(times, 50), percentile(times, 95), percentile(times, 100), qlonglong(over), qlonglong(times.size()));
 }
 
-KindAnswer readNow(
-    std::shared_ptr<MetricsSource> source, const QString &project, ResourceKind kind, const TimeWindow &window)
-{
-    std::optional<KindAnswer> answer;
-    QEventLoop loop;
-    auto task = [&]() -> QCoro::Task<void> {
-        answer = co_await KindReading::read(source, project, kind, window, now);
-        loop.quit();
-    };
-    auto running = task();
-    if (!answer)
-        loop.exec();
-    return *answer;
-}
-
 // The app's model over 50 synthetic projects, discovered, with a page showing all of them.
 struct Setup {
     QNetworkAccessManager network;
