@@ -41,8 +41,8 @@ Result run(AppModel &model, const Options &options)
     elapsed.start();
     EventWait wait(options.limit);
     wait.watch(model.projects(), &ProjectsModel::discoveringChanged);
-    // The alerts shade the charts, fill the alert list and mark the sidebar: read once, waited for.
-    model.onCall()->alerts()->poll();
+    // The alerts shade the charts, fill the alert list and mark the sidebar: the shown window has
+    // started reading them, and the picture waits for that read.
     wait.watch(model.onCall()->alerts(), &AlertsModel::projectRead);
     bool cardShown = !options.card;
     const auto watchCards = [&](ResourceView *view) {
