@@ -392,8 +392,17 @@ private Q_SLOTS:
                             }
                             return true;
                         },
-                        30'000))
+                        30'000)) {
+                    // Say which chart never read the current window, for whoever meets this.
+                    for (auto *card : page->charts()->cards()) {
+                        const auto *load = card->load();
+                        qWarning() << "slide" << slide << "active" << load->isActive() << "loading" << load->isLoading()
+                                   << "read" << (load->lastFetch() ? load->lastFetch()->window.end : QDateTime())
+                                   << "now" << model->time()->window().end << "error"
+                                   << load->error().value_or(QString());
+                    }
                     return qsizetype(-1);
+                }
             }
             return reads();
         };
