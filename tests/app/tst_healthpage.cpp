@@ -409,7 +409,10 @@ private Q_SLOTS:
         QCOMPARE(hour(), 6 * perRead);
         page->openObjective(page->sloRows()->rows().constFirst().objective.name);
         QCOMPARE(page->charts()->cards().size(), 3);
-        QTRY_VERIFY(page->charts()->cards().constFirst()->load()->isSettled());
+        // Every chart's first read has come back before the hour starts: a slide that meets a read
+        // still on its way leaves it be, and that chart reads the new window only a slide later.
+        for (auto *card : page->charts()->cards())
+            QTRY_VERIFY(card->load()->isSettled());
         QCOMPARE(hour(), 6 * perRead + 120 * 4);
         page->hide();
         QCOMPARE(hour(), 6 * perRead);
