@@ -136,9 +136,9 @@ private Q_SLOTS:
         for (const double tint : {0.16, 0.10}) {
             const QColor band = Theme::over(SeverityStyle::color(severity), tint, Theme::controlBackground(&widget));
             const QColor text = SeverityStyle::textColor(severity, &widget, band);
-            QVERIFY2(SeverityStyle::contrast(text, band) >= 4.5,
+            QVERIFY2(Theme::contrast(text, band) >= 4.5,
                 qPrintable(text.name() + u" on " + band.name() + u": "
-                    + QString::number(SeverityStyle::contrast(text, band), 'f', 2)));
+                    + QString::number(Theme::contrast(text, band), 'f', 2)));
             QVERIFY(text != Theme::primaryText(&widget));
         }
     }

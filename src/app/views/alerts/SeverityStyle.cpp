@@ -22,18 +22,6 @@ QColor color(Severity severity)
     return Theme::neutralGrey();
 }
 
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &color) {
-        const auto linear
-            = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
-    };
-    const double x = luminance(a);
-    const double y = luminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
 QColor textColor(Severity severity, const QWidget *widget, const QColor &background)
 {
     const QColor text = Theme::primaryText(widget);
@@ -41,7 +29,7 @@ QColor textColor(Severity severity, const QWidget *widget, const QColor &backgro
     constexpr double minimum = 4.5;
     for (int percent = 35; percent < 100; percent += 5) {
         const QColor tinted = Theme::over(text, percent / 100.0, color(severity));
-        if (contrast(tinted, background) >= minimum)
+        if (Theme::contrast(tinted, background) >= minimum)
             return tinted;
     }
     return text;

@@ -15,7 +15,5 @@ QColor color(Severity severity);
 // The hue pulled towards the widget's text colour only as far as it must to read on `background`
 // as small text should (a contrast of at least 4.5:1; yellow on white would not).
 QColor textColor(Severity severity, const QWidget *widget, const QColor &background);
-// The contrast ratio of two colours as WCAG defines it, from 1 (the same) to 21 (black on white).
-double contrast(const QColor &a, const QColor &b);
 
 } // namespace nbr::SeverityStyle

@@ -1,8 +1,8 @@
 #include "views/style/Palettes.h"
 
+#include "views/style/IndicatorStyle.h"
+
 #include <QApplication>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace nbr::Palettes {
 
@@ -63,8 +63,8 @@ QPalette dark()
 void apply(bool dark)
 {
     // Fusion paints from the palette alone; a platform style may not.
-    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!qobject_cast<IndicatorStyle *>(QApplication::style()))
+        QApplication::setStyle(new IndicatorStyle);
     QApplication::setPalette(dark ? Palettes::dark() : Palettes::light());
 }
 

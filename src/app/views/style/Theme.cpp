@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
+
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace nbr::Theme {
 
@@ -184,6 +187,18 @@ QFont headline(const QWidget *widget)
 QFont caption(const QWidget *widget)
 {
     return scaled(widget, 0.88, QFont::Normal);
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto linear
+            = [](double value) { return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
 }
 
 } // namespace nbr::Theme

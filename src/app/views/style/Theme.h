@@ -27,6 +27,8 @@ QColor destructive();
 // The opaque colour that `color` at `opacity` gives over `background`: the same pixels as a
 // translucent stroke, without the blending (which Qt's raster engine does line by line).
 QColor over(const QColor &color, double opacity, const QColor &background);
+// The contrast ratio of two colours as WCAG defines it, from 1 (the same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b);
 
 // The colour a text is drawn in, by what it is.
 enum class TextRole { primary, secondary, tertiary, destructive };
