@@ -263,6 +263,12 @@ private Q_SLOTS:
         // A project removed from the workspace takes its line along; the others stay in place.
         model->setProjects({"slow-prod", "quiet-prod", "burning-prod", "failing-prod"});
         QCOMPARE(projectsOf(lines), (QStringList{"slow-prod", "burning-prod", "failing-prod"}));
+
+        // Projects moved in the workspace move their lines at once, without a read.
+        const auto requests = m_google->requests().size();
+        model->setProjects({"failing-prod", "quiet-prod", "slow-prod", "burning-prod"});
+        QCOMPARE(projectsOf(lines), (QStringList{"failing-prod", "slow-prod", "burning-prod"}));
+        QCOMPARE(m_google->requests().size(), requests);
     }
 
     // The words of a summary, whatever Google sent.

@@ -33,6 +33,7 @@ void ServiceHealthModel::setProjects(const QStringList &projects)
 {
     // A copy: whoever hears of a change may set the projects again.
     const QStringList wanted = projects;
+    const bool moved = m_projects != wanted;
     m_projects = wanted;
     QStringList gone;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
@@ -54,6 +55,8 @@ void ServiceHealthModel::setProjects(const QStringList &projects)
     }
     for (const auto &project : gone)
         Q_EMIT changed(project);
+    if (moved)
+        Q_EMIT projectsChanged();
     if (!m_started)
         return;
     for (const auto &project : added) {

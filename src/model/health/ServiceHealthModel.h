@@ -76,6 +76,8 @@ public:
 Q_SIGNALS:
     // The health, the reading flag or the note of this project changed.
     void changed(const QString &project);
+    // The list of projects changed, if only in its order (after any `changed` of a project that went).
+    void projectsChanged();
 
 private:
     struct Entry {

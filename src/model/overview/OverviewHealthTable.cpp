@@ -42,6 +42,11 @@ OverviewHealthTable::OverviewHealthTable(const ServiceHealthModel *health, QObje
     if (!health)
         return;
     connect(health, &ServiceHealthModel::changed, this, &OverviewHealthTable::projectChanged);
+    // Lines follow the workspace's order as soon as it changes, not at the next read.
+    connect(health, &ServiceHealthModel::projectsChanged, this, [this] {
+        sync();
+        Q_EMIT changed();
+    });
     for (const auto &project : health->projects())
         m_summaries.insert(project, HealthSummary::of(health->health(project), health->isSettled(project)));
     sync();
