@@ -143,18 +143,18 @@ private Q_SLOTS:
         }
     }
 
-    // The closed alert of orders-db yesterday: shaded between its opening and its close.
+    // The closed alert of orders-db last night: shaded between its opening and its close.
     void closedAlertShadedBetweenItsEnds()
     {
         auto *model = rig->demo();
         QVERIFY(model);
         QVERIFY(rig->read());
         model->time()->setPreset(WindowPreset::days7);
-        auto card = cardOf(model, QStringLiteral("demo-shop-prod/cloudSQL/orders-db"), "sql.cpu");
+        auto card = cardOf(model, QStringLiteral("demo-shop-prod/cloudSQL/orders-db"), "pg.connections");
         QVERIFY(card);
         const auto spans = card->chart()->alertSpans();
         QCOMPARE(spans.size(), 1);
-        QCOMPARE(spans[0].label, QStringLiteral("Orders database CPU above 80 %"));
+        QCOMPARE(spans[0].label, QStringLiteral("Orders database connections jump"));
         QVERIFY(!spans[0].open);
         QVERIFY(spans[0].onPanel);
         const auto closed = rig->alerts()->closedAlerts();

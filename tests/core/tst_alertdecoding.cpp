@@ -3,6 +3,7 @@
 #include "sources/DemoLists.h"
 #include "sources/DemoSource.h"
 #include "sources/MonitoringError.h"
+#include "templates/Templates.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("open");
         QTest::addColumn<int>("closed");
         // The incident began 35 minutes before launch; the latency alert opened 4 minutes into it
-        // and closes 3 minutes before its end (90 minutes).
+        // and closes 5 minutes before its end (90 minutes).
         QTest::newRow("at launch") << 0 << 1 << 1;
         QTest::newRow("as the incident calms down") << 52 << 0 << 2;
     }
@@ -219,13 +220,13 @@ private Q_SLOTS:
         QVERIFY(std::is_sorted(closedAlerts.cbegin(), closedAlerts.cend(),
             [](const Alert &a, const Alert &b) { return *a.closeTime > *b.closeTime; }));
 
-        // Yesterday's CPU alert on orders-db, at the nightly blip.
-        const auto cpu = std::find_if(closedAlerts.cbegin(), closedAlerts.cend(),
+        // Last night's connections alert on orders-db, at the nightly blip.
+        const auto nightly = std::find_if(closedAlerts.cbegin(), closedAlerts.cend(),
             [](const Alert &alert) { return alert.resource.type == QLatin1String("cloudsql_database"); });
-        QVERIFY(cpu != closedAlerts.cend());
-        QCOMPARE(cpu->openTime, OptionalTime(QDateTime(QDate(2026, 3, 1), QTime(2, 16), Qt::UTC)));
-        QCOMPARE(cpu->closeTime, OptionalTime(QDateTime(QDate(2026, 3, 1), QTime(2, 26), Qt::UTC)));
-        QCOMPARE(cpu->resource.labels.value(QStringLiteral("database_id")), project + QStringLiteral(":orders-db"));
+        QVERIFY(nightly != closedAlerts.cend());
+        QCOMPARE(nightly->openTime, OptionalTime(QDateTime(QDate(2026, 3, 2), QTime(2, 16), Qt::UTC)));
+        QCOMPARE(nightly->closeTime, OptionalTime(QDateTime(QDate(2026, 3, 2), QTime(2, 26), Qt::UTC)));
+        QCOMPARE(nightly->resource.labels.value(QStringLiteral("database_id")), project + QStringLiteral(":orders-db"));
 
         // The same run names the same alert the same way at every read.
         const auto again = AlertDecoding::alerts(
@@ -239,6 +240,83 @@ private Q_SLOTS:
             const bool known = std::any_of(policies.cbegin(), policies.cend(),
                 [&](const AlertPolicy &policy) { return policy.name == alert.policy.name; });
             QVERIFY2(known, qPrintable(alert.policy.name));
+        }
+    }
+
+    // What the demo's alerts say is what its charts show: the checkout latency is above 800 ms
+    // while its alert is open and below before, and orders-db's connections jump by more than
+    // 20 % in the ten minutes before their alert opens, and by less on an ordinary night.
+    void demoAlertsAgreeWithTheirCharts_data()
+    {
+        QTest::addColumn<QDateTime>("launch");
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("a Monday, UTC") << QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC) << QByteArray("UTC");
+        QTest::newRow("a Sunday, Paris") << QDateTime(QDate(2026, 3, 8), QTime(16, 30), Qt::UTC)
+                                         << QByteArray("Europe/Paris");
+        QTest::newRow("a Thursday, Auckland")
+            << QDateTime(QDate(2026, 12, 17), QTime(1, 5), Qt::UTC) << QByteArray("Pacific/Auckland");
+        // The incident (35 minutes before launch) began during that night's blip: the one before.
+        QTest::newRow("just after the blip")
+            << QDateTime(QDate(2026, 3, 4), QTime(2, 40), Qt::UTC) << QByteArray("UTC");
+    }
+
+    void demoAlertsAgreeWithTheirCharts()
+    {
+        QFETCH(QDateTime, launch);
+        QFETCH(QByteArray, zone);
+        // Both alerts are closed an hour after launch.
+        const QDateTime now = launch.addSecs(3600);
+        DemoSource demo(launch, QTimeZone(zone), [now] { return now; });
+        const QString project = DemoSource::projectID;
+        const auto closed
+            = AlertDecoding::alerts(DemoLists::answer(demo, project, AlertRequests::recentlyClosed(), now), project);
+        QCOMPARE(closed.size(), 2);
+        const auto resource = [&](const char *name) {
+            for (const auto &candidate : DemoSource::resources(project)) {
+                if (candidate.name == QLatin1String(name))
+                    return candidate;
+            }
+            qFatal("no demo resource %s", name);
+        };
+        // One series' values by minute over [from, to].
+        const auto minutes
+            = [&](const Resource &on, const char *panelID, int series, const QDateTime &from, const QDateTime &to) {
+                  const auto panel = *Templates::panel(QString::fromLatin1(panelID), on);
+                  QHash<qint64, double> values;
+                  const auto read = demo.series(panel, on, TimeWindow{from, to});
+                  for (const auto &point : read[series].points)
+                      values.insert(point.date.toSecsSinceEpoch() / 60, point.value);
+                  return values;
+              };
+        for (const auto &alert : closed) {
+            const QDateTime opened = *alert.openTime;
+            const QDateTime shut = *alert.closeTime;
+            if (alert.resource.type == QLatin1String("cloud_run_revision")) {
+                QCOMPARE(alert.policy.displayName, QStringLiteral("Checkout latency p95 above 800 ms"));
+                const auto p95
+                    = minutes(resource("checkout-api"), "run.latency", 0, opened.addSecs(-1800), shut.addSecs(60));
+                QVERIFY(!p95.isEmpty());
+                for (auto it = p95.cbegin(); it != p95.cend(); ++it) {
+                    const QDateTime at = QDateTime::fromSecsSinceEpoch(it.key() * 60, Qt::UTC);
+                    if (at >= opened && at < shut)
+                        QVERIFY2(it.value() > 800, qPrintable(at.toString(Qt::ISODate)));
+                    if (at < opened.addSecs(-300))
+                        QVERIFY2(it.value() < 800, qPrintable(at.toString(Qt::ISODate)));
+                }
+            } else {
+                QCOMPARE(alert.policy.displayName, QStringLiteral("Orders database connections jump"));
+                // The night before the blip, and the blip itself (a read ends two minutes short of its
+                // window, as Google's newest points are not final yet).
+                const auto connections
+                    = minutes(resource("orders-db"), "pg.connections", 0, opened.addSecs(-6600), opened.addSecs(300));
+                const qint64 openMinute = opened.toSecsSinceEpoch() / 60;
+                const double jump = connections.value(openMinute) / connections.value(openMinute - 10);
+                QVERIFY2(jump > 1.2, qPrintable(QString::number(jump)));
+                for (qint64 minute = openMinute - 100; minute <= openMinute - 30; ++minute) {
+                    const double change = connections.value(minute) / connections.value(minute - 10);
+                    QVERIFY2(change < 1.2, qPrintable(QString::number(change)));
+                }
+            }
         }
     }
 

@@ -37,10 +37,15 @@ QList<DemoAlert> timeline(const DemoSource &demo, const QString &project)
     // The latency crosses its threshold as the incident's ramp tops out and falls back below it
     // near the end of the incident.
     const QDateTime latencyOpen = demo.incidentStart.addSecs(240);
-    const QDateTime latencyClose = demo.incidentStart.addSecs(qint64(demo.incidentLength) - 180);
-    // Yesterday's nightly blip, 02:10 local time for 20 minutes.
-    const QDate yesterday = demo.incidentStart.toTimeZone(demo.calendar).date().addDays(-1);
-    const QDateTime blip = DemoSource::firstInstantOfDay(yesterday, demo.calendar).addSecs(130 * 60);
+    const QDateTime latencyClose = demo.incidentStart.addSecs(qint64(demo.incidentLength) - 300);
+    // The last nightly blip (02:10 local time for 20 minutes) over before the incident: last
+    // night's, so that a day's chart shows the jump it was raised for.
+    const QDate incidentDay = demo.incidentStart.toTimeZone(demo.calendar).date();
+    const auto blipOf
+        = [&](const QDate &day) { return DemoSource::firstInstantOfDay(day, demo.calendar).addSecs(130 * 60); };
+    QDateTime blip = blipOf(incidentDay);
+    if (!blip.isValid() || blip.addSecs(1200) > demo.incidentStart)
+        blip = blipOf(incidentDay.addDays(-1));
     const auto stamp = [](const QDateTime &at) { return QString::number(at.toSecsSinceEpoch(), 36); };
     return {
         {QStringLiteral("0.checkout") + stamp(latencyOpen), checkoutPolicy, latencyOpen, latencyClose,
@@ -57,8 +62,8 @@ QList<DemoAlert> timeline(const DemoSource &demo, const QString &project)
                 {{QStringLiteral("project_id"), project},
                     {QStringLiteral("database_id"), QString(project + QStringLiteral(":orders-db"))},
                     {QStringLiteral("region"), QStringLiteral("europe-west1")}}),
-            QStringLiteral("cloudsql.googleapis.com/database/cpu/utilization"),
-            QStringLiteral("Orders database CPU above 80 %"), QStringLiteral("WARNING")},
+            QStringLiteral("cloudsql.googleapis.com/database/postgresql/num_backends"),
+            QStringLiteral("Orders database connections jump"), QStringLiteral("WARNING")},
     };
 }
 
@@ -148,11 +153,14 @@ QList<QJsonObject> policies(const QString &project)
             "1. Look at checkout-api's instances and CPU: is it scaling?\n"
             "2. Look at orders-db's connections: a full pool makes every request wait.\n"
             "3. Roll back the last deploy if it started with it."),
-        policy(project, ordersPolicy, "Orders database CPU above 80 %", "WARNING", "CPU above 80 % for 5 min",
+        // A change, not a level: the blip lifts connections by about half, far more than they
+        // wander in ten minutes, while no fixed level would tell it from a busy afternoon.
+        policy(project, ordersPolicy, "Orders database connections jump", "WARNING",
+            "Connections up more than 20 % in 10 min",
             QStringLiteral(
-                R"(metric.type = "cloudsql.googleapis.com/database/cpu/utilization" AND resource.type = "cloudsql_database")"),
-            "The nightly report job shares orders-db. Short peaks around 02:10 are expected; a long one "
-            "means the job is stuck."),
+                R"(metric.type = "cloudsql.googleapis.com/database/postgresql/num_backends" AND resource.type = "cloudsql_database")"),
+            "The nightly report job shares orders-db and opens its connections around 02:10. A short jump "
+            "then is expected; one that lasts means the job is stuck."),
     };
     return {QJsonObject{{QStringLiteral("alertPolicies"), list}, {QStringLiteral("totalSize"), list.size()}}};
 }

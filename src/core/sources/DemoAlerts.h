@@ -11,7 +11,7 @@ class DemoSource;
 
 // The demo shop's alerts and alert policies, as Cloud Monitoring would list them: checkout-api's
 // latency alert, open from a few minutes into the demo's incident until it calms down, and
-// orders-db's CPU alert of yesterday's nightly blip, closed. Anchored to the incident and the
+// orders-db's connections alert of the last nightly blip before the incident, closed. Anchored to the incident and the
 // calendar, so every read of one run lists the same alerts under the same names.
 namespace DemoAlerts {
 
