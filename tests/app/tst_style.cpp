@@ -16,8 +16,8 @@ class TestStyle : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // An unchecked box or an unselected choice must be seen on either palette: some pixel of its
-    // indicator stands off the window by 3:1, as a control's edge should.
+    // A box or a choice must be seen on either palette, checked or not: its edge stands off the
+    // window by 3:1, as a control's edge should.
     void indicatorsCanBeSeen_data()
     {
         QTest::addColumn<bool>("dark");
@@ -50,12 +50,15 @@ private Q_SLOTS:
         const QRect indicator = button->style()->subElementRect(
             radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button.get());
         QVERIFY(!indicator.isEmpty());
+        // The edge alone, where it passes the indicator's left side halfway down: a check mark or
+        // a dot drawn in the text's colour must not stand in for it.
         const QImage image = button->grab().toImage();
         const qreal ratio = image.devicePixelRatio();
         const QColor window = QApplication::palette().color(QPalette::Window);
         double best = 1;
-        for (int y = int(indicator.top() * ratio); y <= int(indicator.bottom() * ratio); ++y) {
-            for (int x = int(indicator.left() * ratio); x <= int(indicator.right() * ratio); ++x)
+        for (int y = int((indicator.top() + indicator.height() / 3) * ratio);
+             y <= int((indicator.bottom() - indicator.height() / 3) * ratio); ++y) {
+            for (int x = int(indicator.left() * ratio); x <= int((indicator.left() + 1) * ratio); ++x)
                 best = std::max(best, Theme::contrast(image.pixelColor(x, y), window));
         }
         QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("at most %1:1").arg(best, 0, 'f', 2)));

@@ -191,10 +191,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("minutesAfterLaunch");
         QTest::addColumn<int>("open");
         QTest::addColumn<int>("closed");
-        // The incident began 35 minutes before launch; the latency alert opened 4 minutes into it
-        // and closes 5 minutes before its end (90 minutes).
+        // The incident began 35 minutes before launch and lasts 90; the latency alert is open while
+        // p95 is above 800 ms, from a few minutes into it until a few before its end.
         QTest::newRow("at launch") << 0 << 1 << 1;
-        QTest::newRow("as the incident calms down") << 52 << 0 << 2;
+        QTest::newRow("once the incident is over") << 57 << 0 << 2;
     }
 
     void demoAlertsReadLikeGoogle()
@@ -244,8 +244,8 @@ private Q_SLOTS:
     }
 
     // What the demo's alerts say is what its charts show: the checkout latency is above 800 ms
-    // while its alert is open and below before, and orders-db's connections jump by more than
-    // 20 % in the ten minutes before their alert opens, and by less on an ordinary night.
+    // while its alert is open and below before and after, and orders-db's connections jump by more
+    // than 20 % in the ten minutes before their alert opens, and by less earlier that night.
     void demoAlertsAgreeWithTheirCharts_data()
     {
         QTest::addColumn<QDateTime>("launch");
@@ -255,7 +255,8 @@ private Q_SLOTS:
                                          << QByteArray("Europe/Paris");
         QTest::newRow("a Thursday, Auckland")
             << QDateTime(QDate(2026, 12, 17), QTime(1, 5), Qt::UTC) << QByteArray("Pacific/Auckland");
-        // The incident (35 minutes before launch) began during that night's blip: the one before.
+        // The incident (35 minutes before launch) began before that night's blip was over: the
+        // alert is the night before's.
         QTest::newRow("just after the blip")
             << QDateTime(QDate(2026, 3, 4), QTime(2, 40), Qt::UTC) << QByteArray("UTC");
     }
@@ -264,8 +265,8 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, launch);
         QFETCH(QByteArray, zone);
-        // Both alerts are closed an hour after launch.
-        const QDateTime now = launch.addSecs(3600);
+        // Both alerts are closed, and their charts drawn past their close, two hours after launch.
+        const QDateTime now = launch.addSecs(7200);
         DemoSource demo(launch, QTimeZone(zone), [now] { return now; });
         const QString project = DemoSource::projectID;
         const auto closed
@@ -293,15 +294,16 @@ private Q_SLOTS:
             const QDateTime shut = *alert.closeTime;
             if (alert.resource.type == QLatin1String("cloud_run_revision")) {
                 QCOMPARE(alert.policy.displayName, QStringLiteral("Checkout latency p95 above 800 ms"));
+                // Minute by minute (a read of two hours at most), ending eight minutes after the close.
                 const auto p95
-                    = minutes(resource("checkout-api"), "run.latency", 0, opened.addSecs(-1800), shut.addSecs(60));
-                QVERIFY(!p95.isEmpty());
+                    = minutes(resource("checkout-api"), "run.latency", 0, opened.addSecs(-1200), shut.addSecs(600));
+                QVERIFY(p95.contains(opened.toSecsSinceEpoch() / 60 - 20));
+                QVERIFY(p95.contains(shut.toSecsSinceEpoch() / 60 + 7));
                 for (auto it = p95.cbegin(); it != p95.cend(); ++it) {
                     const QDateTime at = QDateTime::fromSecsSinceEpoch(it.key() * 60, Qt::UTC);
-                    if (at >= opened && at < shut)
-                        QVERIFY2(it.value() > 800, qPrintable(at.toString(Qt::ISODate)));
-                    if (at < opened.addSecs(-300))
-                        QVERIFY2(it.value() < 800, qPrintable(at.toString(Qt::ISODate)));
+                    const bool open = at >= opened && at < shut;
+                    QVERIFY2(open == (it.value() > 800),
+                        qPrintable(at.toString(Qt::ISODate) + u' ' + QString::number(it.value())));
                 }
             } else {
                 QCOMPARE(alert.policy.displayName, QStringLiteral("Orders database connections jump"));

@@ -4,6 +4,7 @@
 #include "net/Rfc3339.h"
 #include "sources/DemoSource.h"
 #include "sources/MonitoringError.h"
+#include "templates/Templates.h"
 
 #include <QJsonArray>
 
@@ -32,12 +33,39 @@ QJsonObject labelled(const char *type, QJsonObject labels)
     return {{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("labels"), labels}};
 }
 
+// When checkout-api's p95, as its chart draws it, is above the policy's 800 ms during the
+// incident: from the first whole minute above to the first one back below. Read off the data
+// rather than fixed offsets, since how high the incident lifts it depends on the time of day.
+std::optional<std::pair<QDateTime, QDateTime>> latencySpan(const DemoSource &demo, const QString &project)
+{
+    constexpr double threshold = 800;
+    const auto resources = DemoSource::resources(project);
+    const auto checkout = std::find_if(resources.cbegin(), resources.cend(),
+        [](const Resource &resource) { return resource.name == QLatin1String("checkout-api"); });
+    const auto panel = checkout != resources.cend() ? Templates::panel(u"run.latency", *checkout) : std::nullopt;
+    if (!panel)
+        return std::nullopt;
+    const SeriesQuery &p95 = panel->series.constFirst();
+    const QString key = checkout->id() + u'|' + panel->id + u'|' + p95.name;
+    const qint64 start = demo.incidentStart.toSecsSinceEpoch();
+    const qint64 end = start + qint64(demo.incidentLength);
+    QDateTime open;
+    for (qint64 minute = (start / 60 + 1) * 60; minute <= end + 60; minute += 60) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(minute, Qt::UTC);
+        const bool above = demo.value(key, p95.demo, 1.0, true, at) > threshold;
+        if (above && !open.isValid())
+            open = at;
+        else if (!above && open.isValid())
+            return std::pair{open, at};
+    }
+    // Never above: no alert. Above to the incident's end (its fall rules that out): closed after it.
+    if (open.isValid())
+        return std::pair{open, QDateTime::fromSecsSinceEpoch(end + 60, Qt::UTC)};
+    return std::nullopt;
+}
+
 QList<DemoAlert> timeline(const DemoSource &demo, const QString &project)
 {
-    // The latency crosses its threshold as the incident's ramp tops out and falls back below it
-    // near the end of the incident.
-    const QDateTime latencyOpen = demo.incidentStart.addSecs(240);
-    const QDateTime latencyClose = demo.incidentStart.addSecs(qint64(demo.incidentLength) - 300);
     // The last nightly blip (02:10 local time for 20 minutes) over before the incident: last
     // night's, so that a day's chart shows the jump it was raised for.
     const QDate incidentDay = demo.incidentStart.toTimeZone(demo.calendar).date();
@@ -47,24 +75,27 @@ QList<DemoAlert> timeline(const DemoSource &demo, const QString &project)
     if (!blip.isValid() || blip.addSecs(1200) > demo.incidentStart)
         blip = blipOf(incidentDay.addDays(-1));
     const auto stamp = [](const QDateTime &at) { return QString::number(at.toSecsSinceEpoch(), 36); };
-    return {
-        {QStringLiteral("0.checkout") + stamp(latencyOpen), checkoutPolicy, latencyOpen, latencyClose,
-            labelled("cloud_run_revision",
-                {{QStringLiteral("project_id"), project},
-                    {QStringLiteral("service_name"), QStringLiteral("checkout-api")},
-                    {QStringLiteral("revision_name"), QStringLiteral("checkout-api-00042-rov")},
-                    {QStringLiteral("configuration_name"), QStringLiteral("checkout-api")},
-                    {QStringLiteral("location"), QStringLiteral("europe-west1")}}),
-            QStringLiteral("run.googleapis.com/request_latencies"), QStringLiteral("Checkout latency p95 above 800 ms"),
-            QStringLiteral("CRITICAL")},
-        {QStringLiteral("0.ordersdb") + stamp(blip), ordersPolicy, blip.addSecs(360), blip.addSecs(960),
-            labelled("cloudsql_database",
-                {{QStringLiteral("project_id"), project},
-                    {QStringLiteral("database_id"), QString(project + QStringLiteral(":orders-db"))},
-                    {QStringLiteral("region"), QStringLiteral("europe-west1")}}),
-            QStringLiteral("cloudsql.googleapis.com/database/postgresql/num_backends"),
-            QStringLiteral("Orders database connections jump"), QStringLiteral("WARNING")},
-    };
+    QList<DemoAlert> alerts;
+    if (const auto latency = latencySpan(demo, project)) {
+        alerts.append(
+            {QStringLiteral("0.checkout") + stamp(latency->first), checkoutPolicy, latency->first, latency->second,
+                labelled("cloud_run_revision",
+                    {{QStringLiteral("project_id"), project},
+                        {QStringLiteral("service_name"), QStringLiteral("checkout-api")},
+                        {QStringLiteral("revision_name"), QStringLiteral("checkout-api-00042-rov")},
+                        {QStringLiteral("configuration_name"), QStringLiteral("checkout-api")},
+                        {QStringLiteral("location"), QStringLiteral("europe-west1")}}),
+                QStringLiteral("run.googleapis.com/request_latencies"),
+                QStringLiteral("Checkout latency p95 above 800 ms"), QStringLiteral("CRITICAL")});
+    }
+    alerts.append({QStringLiteral("0.ordersdb") + stamp(blip), ordersPolicy, blip.addSecs(360), blip.addSecs(960),
+        labelled("cloudsql_database",
+            {{QStringLiteral("project_id"), project},
+                {QStringLiteral("database_id"), QString(project + QStringLiteral(":orders-db"))},
+                {QStringLiteral("region"), QStringLiteral("europe-west1")}}),
+        QStringLiteral("cloudsql.googleapis.com/database/postgresql/num_backends"),
+        QStringLiteral("Orders database connections jump"), QStringLiteral("WARNING")});
+    return alerts;
 }
 
 QJsonObject toJson(const DemoAlert &alert, const QString &project, bool open)

@@ -48,7 +48,7 @@ void IndicatorStyle::drawPrimitive(
         painter->translate(0.5, 0.5);
         painter->drawRect(rect.adjusted(0, 0, -1, -1));
     } else {
-        const QPointF centre = QRectF(rect).center() + QPointF(1, 1) - QPointF(0.5, 0.5);
+        const QPointF centre = rect.center() + QPoint(1, 1);
         const qreal radius = (rect.width() + (rect.width() + 1) % 2) / 2.0 - 1;
         painter->drawEllipse(centre, radius, radius);
     }

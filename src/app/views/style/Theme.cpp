@@ -4,8 +4,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
-
 #include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
