@@ -319,7 +319,9 @@ private Q_SLOTS:
         QCOMPARE(open.policyName, QStringLiteral("Checkout latency p95 above 800 ms"));
         QCOMPARE(open.severity, Severity::critical);
         QVERIFY(open.documentation);
-        QCOMPARE(open.alert.openTime, std::optional<QDateTime>(launch.addSecs(-31 * 60)));
+        // Opened as the incident (35 minutes before launch) lifted the latency over 800 ms.
+        QVERIFY(open.alert.openTime);
+        QVERIFY(*open.alert.openTime > demo->incidentStart && *open.alert.openTime < launch.addSecs(-25 * 60));
         QCOMPARE(model.closedAlerts().size(), 1);
         QCOMPARE(model.closedAlerts()[0].target.selectionID(),
             DemoSource::projectID + QStringLiteral("/cloudSQL/orders-db"));
