@@ -84,17 +84,9 @@ public:
 private:
     QList<QJsonObject> pages(const ListRequest &request)
     {
-        QString filter;
-        QDateTime start;
-        QDateTime end;
-        for (const auto &[name, value] : request.query) {
-            if (name == u"filter")
-                filter = value;
-            else if (name == u"interval.startTime")
-                start = *Rfc3339::parse(value);
-            else if (name == u"interval.endTime")
-                end = *Rfc3339::parse(value);
-        }
+        const QString filter = request.value(u"filter");
+        const QDateTime start = *Rfc3339::parse(request.value(u"interval.startTime"));
+        const QDateTime end = *Rfc3339::parse(request.value(u"interval.endTime"));
         const QString key = filter + u'|' + start.toString(Qt::ISODate);
         if (const auto cached = m_cache.constFind(key); cached != m_cache.cend())
             return *cached;

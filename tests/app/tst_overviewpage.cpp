@@ -77,17 +77,9 @@ public:
         ++lists;
         // An answer comes later, as one from the network does.
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        QString filter;
-        QDateTime start;
-        QDateTime end;
-        for (const auto &[name, value] : request.query) {
-            if (name == u"filter")
-                filter = value;
-            else if (name == u"interval.startTime")
-                start = *Rfc3339::parse(value);
-            else if (name == u"interval.endTime")
-                end = *Rfc3339::parse(value);
-        }
+        const QString filter = request.value(u"filter");
+        const QDateTime start = *Rfc3339::parse(request.value(u"interval.startTime"));
+        const QDateTime end = *Rfc3339::parse(request.value(u"interval.endTime"));
         for (const auto kind : allCases<ResourceKind>()) {
             const auto &headlines = Headlines::of(kind);
             for (int h = 0; h < headlines.size(); ++h) {

@@ -35,14 +35,11 @@ const QString demo = QStringLiteral("demo-shop-prod");
 
 ResourceKind kindOfRequest(const ListRequest &request)
 {
-    for (const auto &[name, value] : request.query) {
-        if (name != u"filter")
-            continue;
-        for (const auto kind : allCases<ResourceKind>()) {
-            const QString type = Headlines::of(kind).constFirst().series.query.resourceType;
-            if (value.contains(QStringLiteral("resource.type = \"") + type + u'"'))
-                return kind;
-        }
+    const QString filter = request.value(u"filter");
+    for (const auto kind : allCases<ResourceKind>()) {
+        const QString type = Headlines::of(kind).constFirst().series.query.resourceType;
+        if (filter.contains(QStringLiteral("resource.type = \"") + type + u'"'))
+            return kind;
     }
     qFatal("a request for no kind");
 }

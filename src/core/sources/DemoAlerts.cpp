@@ -116,15 +116,6 @@ QJsonObject toJson(const DemoAlert &alert, const QString &project, bool open)
     return json;
 }
 
-QString queryValue(const ListRequest &request, const QString &name)
-{
-    for (const auto &[key, value] : request.query) {
-        if (key == name)
-            return value;
-    }
-    return {};
-}
-
 QJsonObject policy(const QString &project, const QString &id, const char *displayName, const char *severity,
     const char *conditionName, const QString &filter, const char *content)
 {
@@ -148,7 +139,7 @@ QJsonObject policy(const QString &project, const QString &id, const char *displa
 QList<QJsonObject> alerts(
     const DemoSource &demo, const QString &project, const ListRequest &request, const QDateTime &now)
 {
-    const QString filter = queryValue(request, QStringLiteral("filter"));
+    const QString filter = request.value(u"filter");
     const bool wantsOpen = filter.isEmpty() || filter == QLatin1String(AlertRequests::openFilter);
     const bool wantsClosed = filter.isEmpty() || filter == QLatin1String(AlertRequests::closedFilter);
     if (!wantsOpen && !wantsClosed)
@@ -161,7 +152,7 @@ QList<QJsonObject> alerts(
         if (open ? wantsOpen : wantsClosed)
             chosen.append(alert);
     }
-    const bool byClose = queryValue(request, QStringLiteral("orderBy")).startsWith(QLatin1String("closeTime"));
+    const bool byClose = request.value(u"orderBy").startsWith(QLatin1String("closeTime"));
     std::sort(chosen.begin(), chosen.end(),
         [&](const DemoAlert &a, const DemoAlert &b) { return byClose ? a.close > b.close : a.open > b.open; });
     QJsonArray page;

@@ -151,15 +151,6 @@ double latency(const DemoSource &demo, const QString &check, const QString &loca
     return base * wobble(check + u'@' + location, at);
 }
 
-QString value(const ListRequest &request, const QString &name)
-{
-    for (const auto &[key, text] : request.query) {
-        if (key == name)
-            return text;
-    }
-    return {};
-}
-
 bool hasItem(const ListRequest &request, const QString &name, const QString &wanted)
 {
     return std::any_of(request.query.cbegin(), request.query.cend(),
@@ -170,13 +161,13 @@ bool hasItem(const ListRequest &request, const QString &name, const QString &wan
 // none after now (the future has no data), newest first as Google sends them.
 QList<QDateTime> alignedInstants(const ListRequest &request, const QDateTime &now)
 {
-    const auto start = Rfc3339::parse(value(request, QStringLiteral("interval.startTime")));
-    const auto end = Rfc3339::parse(value(request, QStringLiteral("interval.endTime")));
+    const auto start = Rfc3339::parse(request.value(u"interval.startTime"));
+    const auto end = Rfc3339::parse(request.value(u"interval.endTime"));
     if (!start || !end || *end < *start)
         return {};
     TimeWindow window{*start, *end};
     qint64 step = window.alignmentSeconds();
-    const QString period = value(request, QStringLiteral("aggregation.alignmentPeriod"));
+    const QString period = request.value(u"aggregation.alignmentPeriod");
     if (period.endsWith(u's') && period.chopped(1).toLongLong() > 0)
         step = period.chopped(1).toLongLong();
     QList<QDateTime> instants;
@@ -284,7 +275,7 @@ std::optional<QList<QJsonObject>> selectorSeries(
 {
     static const QRegularExpression call(
         QStringLiteral(R"re(\A(select_slo_\w+)\("([^"\\]*)"(?:, "([^"\\]*)")?\)\z)re"));
-    const auto match = call.match(value(request, QStringLiteral("filter")));
+    const auto match = call.match(request.value(u"filter"));
     if (!match.hasMatch())
         return std::nullopt;
     std::optional<Selector> selector;
@@ -311,7 +302,7 @@ std::optional<QList<QJsonObject>> selectorSeries(
 
 std::optional<QList<QJsonObject>> uptimeSeries(const DemoSource &demo, const ListRequest &request, const QDateTime &now)
 {
-    const QString filter = value(request, QStringLiteral("filter"));
+    const QString filter = request.value(u"filter");
     const bool passed = filter.contains(latin(HealthQueries::checkPassedMetric));
     if (!passed && !filter.contains(latin(HealthQueries::requestLatencyMetric)))
         return std::nullopt;

@@ -30,6 +30,16 @@ struct ListRequest {
     // Query items in the order they are sent; the page token is added by the source.
     QList<std::pair<QString, QString>> query;
     int maxPages = 5;
+
+    // The first query item of that name, or empty: what a server reading the request would take.
+    QString value(QStringView name) const
+    {
+        for (const auto &[key, text] : query) {
+            if (key == name)
+                return text;
+        }
+        return {};
+    }
 };
 
 // The interface all data goes through: listing a project's resources and producing the series of
