@@ -1,6 +1,7 @@
 // Getting around: the sidebar's rows for every page (the alerts, the overviews, a project's service
 // health, a resource), what the detail pane shows for each, how it makes the pages, the window's
 // title, and how the rows draw their marks and the keyboard focus in light and dark.
+#include "DrawnRow.h"
 #include "LookAt.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
@@ -86,23 +87,6 @@ struct Shown {
 QModelIndex shownRow(const SidebarView &sidebar, const QModelIndex &row)
 {
     return sidebar.shownRows()->mapFromSource(row);
-}
-
-// What the list draws of a row, at the width it has in the list, in a state.
-QImage drawnRow(const SidebarView &sidebar, const QModelIndex &index, QStyle::State state = {})
-{
-    auto *tree = sidebar.tree();
-    QStyleOptionViewItem option;
-    option.initFrom(tree);
-    option.state |= QStyle::State_Active | state;
-    const QRect shown = tree->visualRect(index);
-    option.rect = QRect(QPoint(0, 0), QSize(shown.width() > 0 ? shown.width() : 240, 1));
-    option.rect.setHeight(sidebar.delegate()->sizeHint(option, index).height());
-    QImage image(option.rect.size(), QImage::Format_RGB32);
-    image.fill(tree->palette().color(QPalette::Base));
-    QPainter painter(&image);
-    sidebar.delegate()->paint(&painter, option, index);
-    return image;
 }
 
 // How many pixels inside an area are near a colour.

@@ -1,3 +1,4 @@
+#include "DrawnRow.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
 #include "cards/CardTexts.h"
@@ -63,23 +64,6 @@ QList<QPersistentModelIndex> rowsOf(const SidebarView &sidebar, SidebarModel::Ro
     };
     walk({});
     return rows;
-}
-
-// What the list draws of a row, at the width it has in the list.
-QImage drawnRow(const SidebarView &sidebar, const QModelIndex &index)
-{
-    auto *tree = sidebar.tree();
-    QStyleOptionViewItem option;
-    option.initFrom(tree);
-    option.state |= QStyle::State_Active;
-    const QRect shown = tree->visualRect(index);
-    option.rect = QRect(QPoint(0, 0), QSize(shown.width() > 0 ? shown.width() : 240, 1));
-    option.rect.setHeight(sidebar.delegate()->sizeHint(option, index).height());
-    QImage image(option.rect.size(), QImage::Format_RGB32);
-    image.fill(tree->palette().color(QPalette::Base));
-    QPainter painter(&image);
-    sidebar.delegate()->paint(&painter, option, index);
-    return image;
 }
 
 // Whether anything but the background is drawn inside a rectangle of an image.
