@@ -235,7 +235,9 @@ private Q_SLOTS:
             secrets(), true, {}, 110'000);
         // A time-out may pass: a report job learns to try again later.
         QCOMPARE(run.exitCode, 3);
-        QVERIFY2(took.elapsed() >= 60'000 && took.elapsed() < 80'000, qPrintable(QString::number(took.elapsed())));
+        // The deadline is a coarse timer, which may fire up to 5 % early: 57 s is still the minute's
+        // deadline, not the 30-second silence that a trickle never reaches.
+        QVERIFY2(took.elapsed() >= 57'000 && took.elapsed() < 80'000, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(run.err.contains("CPU: Google did not answer in time."), run.err.constData());
         QVERIFY2(!run.err.contains("still loading"), run.err.constData());
         // Each card says so once, and it asked once.
